@@ -1,0 +1,28 @@
+#pragma once
+// The game record: move texts by ply and the repetition-key history.
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/position.h"
+
+constexpr int GameRecordCapacity = 700;
+constexpr int MoveTextSize = 8;   // seven characters and a zero
+
+struct GameRecord {
+    int32_t moveCount;
+    char moveText[GameRecordCapacity][MoveTextSize];
+};
+extern GameRecord currentGame;
+extern uint32_t RepetitionKeys[GameRecordCapacity];
+
+constexpr Move NullMoveRecord = -1;
+
+void clearGameRecord(GameRecord* game);   // null: the current game
+void recordMove(GameRecord* game, Move move, const Position& before);
+// The seven-character text of a move made from before (promotion from pendingPromotion).
+void moveText(char* out, Move move, const Position& before);
+int repetitionCount(const Position& position);
+constexpr int HasLegalMove = 0, Checkmated = 1, Stalemated = 2;
+int mateStatus(const Position& position, int side);
+bool insufficientMaterial(const Position& position);
+int fiftyMoveCount(const Position& position);

@@ -1,0 +1,3 @@
+// Not built yet: the owner of this file replaces it.
+#include "board/perft.h"
+int runPerft(int, char**) { return 1; }

@@ -1,0 +1,3 @@
+#pragma once
+// Pawn-structure cache (entry layout and evaluation live with the pawn terms).
+void clearPawnHash();

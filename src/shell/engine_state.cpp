@@ -1,0 +1,83 @@
+#include "shell/engine_state.h"
+
+#include <cstring>
+
+#include "board/gamerecord.h"
+#include "platform/clock.h"
+#include "shell/search_thread.h"
+
+const EngineSettingsRecord EngineSettings = {
+    "Human", 21, 5, 5, 0,
+    {1, 1, 1, "TestBook.qcb"},
+};
+GameOptions activeGameOptions;
+
+std::atomic<int> uciMode{0};
+std::atomic<int> quitRequested{0};
+std::atomic<int> engineRunning{1};
+std::atomic<int> postThinking{1};
+std::atomic<int> ponderEnabled{0};
+std::atomic<int> humanSide{White};
+std::atomic<int> analyzeMode{0};
+std::atomic<int> uciSearchPending{0};
+char opponentName[OpponentNameSize];
+std::atomic<int> opponentElo{0};
+std::atomic<int> baseMinutes{5};
+std::atomic<int> incrementSeconds{5};
+std::atomic<int> maxDepth{28};
+std::atomic<float> moveTimeTarget{10.0f};
+std::atomic<float> extraTime{1.0f};
+std::atomic<int> gameState{GameInProgress};
+std::atomic<int> engineWantsDraw{0};
+std::atomic<int> whiteClockCs{0};
+std::atomic<int> blackClockCs{0};
+std::atomic<int> lastMoveTicks{0};
+
+std::atomic<float> engineClockCs{60.0f};
+std::atomic<float> opponentClockCs{60.0f};
+std::atomic<int> levelMoves{0};
+std::atomic<int> levelIncrement{0};
+std::atomic<int> movesToGo{0};
+std::atomic<int> nodeLimit{0};
+std::atomic<int> moveTimeMs{0};
+std::atomic<int> timeExtensionMode{0};
+
+std::atomic<int> searchRequest{RequestThink};
+std::atomic<int> searching{0};
+std::atomic<int> ponderState{PonderNone};
+std::atomic<int> stopRequest{StopNone};
+
+Position currentPosition;
+Position ponderPosition;
+Position gameStartPosition;
+
+void copySettings() {
+    std::memcpy(opponentName, EngineSettings.opponentName, sizeof opponentName);
+    baseMinutes = EngineSettings.baseMinutes;
+    incrementSeconds = EngineSettings.incrementSeconds;
+    opponentElo = EngineSettings.opponentElo;
+    activeGameOptions = EngineSettings.gameOptions;
+    engineRunning = 1;
+}
+
+void resetPosition() {
+    waitForSearchIdle();
+    setStartPosition(currentPosition);
+    clearPosition(ponderPosition);
+    gameStartPosition = currentPosition;
+    clearGameRecord(nullptr);
+    gameState = GameInProgress;
+    whiteClockCs = 0;
+    blackClockCs = 0;
+    lastMoveTicks = processClockMs();
+}
+
+void resetGame() {
+    resetPosition();
+    maxDepth = 28;
+    moveTimeTarget = 2.6f;
+    extraTime = 2.0f;
+    engineRunning = 1;
+    humanSide = White;
+    engineWantsDraw = 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Built-in settings and the process-wide engine state shared by the command
+// thread and the search thread. Every value both threads touch is atomic;
+// whole positions cross only under the search events' ordering.
+#include <atomic>
+
+#include "board/position.h"
+
+constexpr const char EngineName[] = "Quillon 2.96 RV";
+constexpr int OpponentNameSize = 132;
+constexpr int BookFileNameSize = 4096;
+
+struct GameOptions {
+    int resignEnabled;
+    int offerDrawEnabled;
+    int logGames;
+    char bookFileName[BookFileNameSize];
+};
+
+struct EngineSettingsRecord {
+    char opponentName[OpponentNameSize];
+    int hashSizeExponent;
+    int baseMinutes;
+    int incrementSeconds;
+    int opponentElo;
+    GameOptions gameOptions;
+};
+
+extern const EngineSettingsRecord EngineSettings;
+extern GameOptions activeGameOptions;
+
+// Game states.
+constexpr int WhiteWon = 1, BlackWon = 2, GameDrawn = 3, GameInProgress = 4;
+// humanSide value for "the engine plays neither side".
+constexpr int NeitherSide = 3;
+
+extern std::atomic<int> uciMode;
+extern std::atomic<int> quitRequested;
+extern std::atomic<int> engineRunning;
+extern std::atomic<int> postThinking;
+extern std::atomic<int> ponderEnabled;
+extern std::atomic<int> humanSide;
+extern std::atomic<int> analyzeMode;
+extern std::atomic<int> uciSearchPending;
+extern char opponentName[OpponentNameSize];
+extern std::atomic<int> opponentElo;
+extern std::atomic<int> baseMinutes;
+extern std::atomic<int> incrementSeconds;
+extern std::atomic<int> maxDepth;
+extern std::atomic<float> moveTimeTarget;   // seconds
+extern std::atomic<float> extraTime;        // seconds
+extern std::atomic<int> gameState;
+extern std::atomic<int> engineWantsDraw;
+extern std::atomic<int> whiteClockCs;
+extern std::atomic<int> blackClockCs;
+extern std::atomic<int> lastMoveTicks;      // process clock, ms
+
+// WinBoard clock (centiseconds) and level; UCI limits.
+extern std::atomic<float> engineClockCs;
+extern std::atomic<float> opponentClockCs;
+extern std::atomic<int> levelMoves;
+extern std::atomic<int> levelIncrement;
+extern std::atomic<int> movesToGo;
+extern std::atomic<int> nodeLimit;
+extern std::atomic<int> moveTimeMs;         // UCI "movetime"; 0 = not given
+extern std::atomic<int> timeExtensionMode;
+
+// Search control (see search_thread.h).
+extern std::atomic<int> searchRequest;      // 0 think, 1 analyse, 4 ponder
+extern std::atomic<int> searching;          // 0 idle, 1 thinking/analysing, 2 pondering
+extern std::atomic<int> ponderState;        // 0 none, 1 running, 2 hit, 3 miss
+extern std::atomic<int> stopRequest;        // 0 none, 1 move now, 3 abort
+
+constexpr int RequestThink = 0, RequestAnalyse = 1, RequestPonder = 4;
+constexpr int PonderNone = 0, PonderRunning = 1, PonderHit = 2, PonderMiss = 3;
+constexpr int StopNone = 0, StopMoveNow = 1, StopAbort = 3;
+
+extern Position currentPosition;
+extern Position ponderPosition;
+extern Position gameStartPosition;
+
+// Copies the built-in settings into the globals (start-up steps 1–3).
+void copySettings();
+// Back to the start of a game, settings untouched (waits for the search to be idle).
+void resetPosition();
+// The full new-game reset.
+void resetGame();

@@ -1,0 +1,116 @@
+#include "shell/search_thread.h"
+
+#include "board/notation.h"
+#include "platform/thread.h"
+#include "search/root.h"
+#include "search/tt.h"
+#include "shell/engine_state.h"
+
+Event searchStartEvent(false);
+Event searchInterruptibleEvent(true);
+Event searchIdleEvent(true);
+
+constexpr float AnalysisTargetSeconds = 1200.0f;
+constexpr int AnalysisDepthLimit = 34;
+constexpr int ModeThink = 0, ModeAnalyse = 1, ModePonder = 2;
+
+void startSearch(int request) {
+    if (ponderState > 0 || searching != 0) return;
+    searchRequest = request;
+    searchStartEvent.set();
+}
+
+void waitForSearchIdle() {
+    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
+    stopRequest = StopAbort;
+    searchIdleEvent.waitFor(EventWaitTimeoutMs);
+}
+
+void startAnalysis() {
+    moveTimeTarget = AnalysisTargetSeconds;
+    stopRequest = StopAbort;
+    sleepMs(PollSleepMs);
+    startSearch(RequestAnalyse);
+}
+
+static bool engineToMove() {
+    int human = humanSide;
+    return gameState == GameInProgress && human != NeitherSide && human != currentPosition.sideToMove;
+}
+
+static void think() {
+    // The loop normally runs once: the search moves and the turn passes. An
+    // aborted search does not move and must not be restarted, or the abort
+    // would be lost and the next search would run on a position the command
+    // thread is about to replace.
+    while (engineToMove()) {
+        searchRoot(currentPosition, ModeThink, maxDepth);
+        if (stopRequest == StopAbort) break;
+    }
+}
+
+void startPondering() {
+    Position predicted = currentPosition;
+    Move reply = lookupTableMove(currentPosition);
+    pendingPromotion = QueenType;
+    if (reply != NoMove && playMoveCode(predicted, reply, 0)) {
+        ponderPosition = predicted;
+        ponderState = PonderRunning;
+        searching = 2;
+        searchRoot(predicted, ModePonder, maxDepth);
+        // After a hit the search has played its move on the predicted
+        // position; it becomes the game position even when "?" hurried the
+        // move, or the announced move would be missing from the game.
+        int state = ponderState;
+        int stop = stopRequest;
+        if (state == PonderHit && stop != StopAbort) {
+            ponderState = PonderNone;
+            currentPosition = predicted;
+            searchStartEvent.set();
+        } else if (state == PonderMiss && stop == StopNone) {
+            searchStartEvent.set();
+        }
+    }
+    ponderState = PonderNone;
+    searching = 0;
+    clearPosition(ponderPosition);
+}
+
+static void searchThreadLoop() {
+    for (;;) {
+        searchInterruptibleEvent.set();
+        searchIdleEvent.set();
+        searchStartEvent.wait();
+        searchIdleEvent.reset();
+        searchInterruptibleEvent.reset();
+
+        int request = searchRequest;
+        if (request == RequestAnalyse) {
+            searching = 1;
+            ponderState = PonderRunning;
+            searchRoot(currentPosition, ModeAnalyse, AnalysisDepthLimit);
+            searching = 0;
+            ponderState = PonderNone;
+        } else if (request == RequestPonder) {
+            ponderPosition = currentPosition;
+            ponderState = PonderRunning;
+            searching = 2;
+            searchRoot(currentPosition, ModePonder, maxDepth);
+            searching = 0;
+            ponderState = PonderNone;
+        } else if (request == RequestThink && ponderState == PonderNone) {
+            searching = 1;
+            think();
+            searching = 0;
+            ponderState = PonderNone;
+            int human = humanSide;
+            if (ponderEnabled == 1 && stopRequest != StopAbort && (human == White || human == Black) &&
+                gameState == GameInProgress)
+                startPondering();
+        }
+    }
+}
+
+void startSearchThread() {
+    startThread(searchThreadLoop);
+}

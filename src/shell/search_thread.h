@@ -1,0 +1,22 @@
+#pragma once
+// The hand-off between the command thread and the one search thread.
+#include "platform/event.h"
+
+// Auto-reset: a request is waiting for the search thread.
+extern Event searchStartEvent;
+// Manual: the search thread is idle or searching, i.e. not committing a move.
+extern Event searchInterruptibleEvent;
+// Manual: the search thread waits for a request.
+extern Event searchIdleEvent;
+
+// Starts the search thread (start-up, after the events exist).
+void startSearchThread();
+// Wakes the thread with a request unless a search or ponder search runs.
+void startSearch(int request);
+// Waits (at most 1 s per event) for the thread to leave a commit, aborts the
+// search and waits for it to be idle.
+void waitForSearchIdle();
+// Analysis: 1200 s target, abort, 50 ms pause, then an analysis request.
+void startAnalysis();
+// Search-thread side: ponder on the predicted reply after the engine's move.
+void startPondering();

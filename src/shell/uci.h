@@ -1,0 +1,3 @@
+#pragma once
+void answerUciHandshake();
+void handleUciLine(const char* line);

@@ -1,0 +1,3 @@
+// Not built yet: the owner of this file replaces it.
+#include "shell/winboard.h"
+void handleWinboardLine(const char*) {}

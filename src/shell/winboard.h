@@ -1,0 +1,3 @@
+#pragma once
+// The WinBoard/XBoard command set: every test that matches the line fires.
+void handleWinboardLine(const char* line);

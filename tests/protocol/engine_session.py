@@ -1,0 +1,129 @@
+"""Drives a real engine binary over pipes, as a chess GUI does.
+
+Each session owns a temporary working directory (the engine reads its data
+files and writes its logs there) and never blocks forever: every read has a
+time-out and a session that outlives its test is killed.
+"""
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+
+def parse_args():
+    """Reads --engine and --build-dir; leaves the rest for unittest."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--build-dir", default=None)
+    args, rest = parser.parse_known_args()
+    return args, [sys.argv[0]] + rest
+
+
+ARGS = None
+
+
+def engine_path():
+    return ARGS.engine
+
+
+def build_dir():
+    return ARGS.build_dir or os.path.dirname(os.path.abspath(ARGS.engine))
+
+
+class EngineSession:
+    def __init__(self, engine=None, args=(), workdir=None, data_files=()):
+        self.owns_dir = workdir is None
+        self.workdir = workdir or tempfile.mkdtemp(prefix="quillon-")
+        for name in data_files:
+            shutil.copy(os.path.join(build_dir(), name), self.workdir)
+        self.proc = subprocess.Popen(
+            [os.path.abspath(engine or engine_path()), *args],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            cwd=self.workdir)
+        self.lines = queue.Queue()
+        self.transcript = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in iter(self.proc.stdout.readline, b""):
+            self.lines.put(raw)
+        self.lines.put(None)
+
+    def send(self, *lines):
+        for line in lines:
+            data = line if isinstance(line, bytes) else (line + "\n").encode()
+            self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def close_input(self):
+        self.proc.stdin.close()
+
+    def read_line(self, timeout=10.0):
+        """The next output line as bytes (line end included); None at end of output."""
+        try:
+            raw = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("no output within %.1f s; transcript so far:\n%s"
+                                 % (timeout, b"".join(self.transcript).decode(errors="replace")))
+        if raw is not None:
+            self.transcript.append(raw)
+        return raw
+
+    def read_until(self, predicate, timeout=30.0):
+        """Reads lines until predicate(text) holds; returns all lines read (text, without line end)."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("condition not met; lines seen:\n" + "\n".join(seen))
+            raw = self.read_line(remaining)
+            if raw is None:
+                raise AssertionError("engine ended output; lines seen:\n" + "\n".join(seen))
+            text = raw.decode(errors="replace").rstrip("\n")
+            seen.append(text)
+            if predicate(text):
+                return seen
+
+    def expect_silence(self, seconds=0.5):
+        """Asserts that nothing is printed for the given time."""
+        try:
+            raw = self.lines.get(timeout=seconds)
+        except queue.Empty:
+            return
+        raise AssertionError("unexpected output: %r" % raw)
+
+    def ping(self, n=1, timeout=30.0):
+        """WinBoard round trip: everything printed before "pong n"."""
+        self.send("ping %d" % n)
+        return self.read_until(lambda t: t == "pong %d" % n, timeout)[:-1]
+
+    def wait_exit(self, timeout=10.0):
+        return self.proc.wait(timeout=timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.owns_dir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def main():
+    """Entry point for a test script: python3 test_x.py --engine PATH [--build-dir DIR]."""
+    global ARGS
+    ARGS, argv = parse_args()
+    unittest.main(module="__main__", argv=argv)

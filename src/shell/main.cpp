@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "search/bench.h"
 #include "search/book.h"
-#include "search/root_position.h"
+#include "search/search_stack.h"
 #include "search/tt.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"

@@ -1,6 +1,95 @@
-// Not built yet: the owner of this file replaces it.
+// How long the engine thinks: the budget before each search and the clock
+// check during it. All budget arithmetic is single-precision on seconds, so
+// both builds (which keep floats in SSE registers) compute the same figures.
 #include "shell/timeman.h"
-void levelBudget(float, int, int) {}
-void movesToGoBudget(float, int) {}
-int clockCheck() { return 0; }
-void ponderHitBonus() {}
+
+#include "platform/clock.h"
+#include "search/search_state.h"
+#include "shell/engine_state.h"
+
+namespace {
+
+constexpr float ClockSafetySeconds = 0.5f;      // kept back from every clock
+constexpr float ShortClockSeconds = 20.0f;      // sudden death below this keeps back another 0.5 s
+constexpr float MinimumTargetSeconds = 0.01f;
+constexpr float ReserveFactor = 3.1f;           // extraTime starts at 3.1 × the target
+constexpr float ReserveMargin = 6.0f;           // seconds the reserve must leave on the clock
+constexpr float MinimumReserveSeconds = 0.5f;
+constexpr float PartialExtensionShare = 0.2f;   // timeExtensionMode 2 adds a fifth of the reserve
+constexpr int EarlyGamePly = 44;                // before it, long periods spend a little more
+constexpr int LongPeriodMoves = 18;
+constexpr int LongPeriodOffset = 9;
+
+// Sudden-death divisor: how many moves the remaining time is spread over, by game phase.
+int suddenDeathDivisor(int ply, int movesPlayed) {
+    if (ply < 24) return 45 - movesPlayed;
+    if (ply < 60) return 56 - movesPlayed;
+    if (ply < 132) return 88 - movesPlayed;
+    if (ply < 200) return 118 - movesPlayed;
+    return 35;
+}
+
+// A period with many moves left early in the game: average with a budget
+// over nine fewer moves.
+float earlyLongPeriodBudget(float budget, float remaining, int movesLeft, int ply) {
+    if (ply < EarlyGamePly && movesLeft > LongPeriodMoves)
+        return 0.5f * (budget + remaining / static_cast<float>(movesLeft - LongPeriodOffset));
+    return budget;
+}
+
+// The steps every rule ends with: cap, floor, and the halved reserve.
+void finishBudget(float budget, float remaining) {
+    if (1.0f + budget > remaining) budget = 0.4f * remaining;
+    if (!(budget > MinimumTargetSeconds)) budget = MinimumTargetSeconds;
+    moveTimeTarget = budget;
+    float reserve = ReserveFactor * budget;
+    while (budget + ReserveMargin + reserve > remaining && reserve > MinimumReserveSeconds) reserve *= 0.5f;
+    extraTime = reserve > MinimumReserveSeconds ? reserve : 0.0f;
+}
+
+}  // namespace
+
+void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementSeconds) {
+    const int ply = currentPosition.ply;
+    const int movesPlayed = ply / 2;
+    float remaining = remainingSeconds - ClockSafetySeconds;
+    float budget;
+    if (movesPerPeriod > 0) {
+        const int movesLeft = movesPerPeriod - movesPlayed % movesPerPeriod;
+        // In float: a huge period must not overflow the divisor.
+        budget = remaining / (1.0f + static_cast<float>(movesLeft));
+        budget = earlyLongPeriodBudget(budget, remaining, movesLeft, ply);
+    } else {
+        if (incrementSeconds == 0 && remaining < ShortClockSeconds) remaining -= ClockSafetySeconds;
+        budget = static_cast<float>(incrementSeconds) +
+                 remaining / static_cast<float>(suddenDeathDivisor(ply, movesPlayed));
+    }
+    finishBudget(budget, remaining);
+}
+
+void movesToGoBudget(float remainingSeconds, int movesToGo) {
+    // A negative count would divide by zero or below; treat it as the last move.
+    if (movesToGo < 0) movesToGo = 0;
+    const int ply = currentPosition.ply;
+    float budget = remainingSeconds / (1.0f + static_cast<float>(movesToGo));
+    budget = earlyLongPeriodBudget(budget, remainingSeconds, movesToGo, ply);
+    finishBudget(budget, remainingSeconds);
+}
+
+int clockCheck() {
+    int now = processClockMs();
+    nextClockCheck = nodeCount.load(std::memory_order_relaxed) + ClockCheckInterval;
+    const int mode = timeExtensionMode;
+    if (mode == 1)
+        now -= static_cast<int>(1000.0f * extraTime.load());
+    else if (mode == 2)
+        now -= static_cast<int>(PartialExtensionShare * extraTime.load() * 1000.0f);
+    // Pondering and analysis run until they are told to stop.
+    if (ponderState == PonderRunning) return 0;
+    return static_cast<float>(now - searchStartTicks) > 1000.0f * moveTimeTarget.load() ? 1 : 0;
+}
+
+void ponderHitBonus() {
+    const int pondered = processClockMs() - searchStartTicks;
+    moveTimeTarget = moveTimeTarget.load() + static_cast<float>(pondered) / 3000.0f;
+}

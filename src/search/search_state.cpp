@@ -11,6 +11,7 @@ std::atomic<int> currentRootMove{0};
 std::atomic<int> currentMoveNumber{0};
 std::atomic<int> analysisSearch{0};
 std::atomic<int> DrawScore{0};
+std::atomic<int> searchMoveAnnounced{0};
 int RootScore = 0;
 int lastRootScore = 0;
 int lastReportedBest = 0;

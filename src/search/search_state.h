@@ -28,6 +28,9 @@ extern std::atomic<int> currentRootMove;
 extern std::atomic<int> currentMoveNumber;
 extern std::atomic<int> analysisSearch;
 extern std::atomic<int> DrawScore;
+// Set when the running search has printed its move ("move"/"bestmove"); cleared
+// when a search starts. Keeps "stop" from announcing a second move.
+extern std::atomic<int> searchMoveAnnounced;
 extern int RootScore;
 extern int lastRootScore;
 extern int lastReportedBest;

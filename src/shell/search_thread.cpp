@@ -4,7 +4,10 @@
 #include "platform/thread.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "search/search_state.h"
 #include "shell/engine_state.h"
+
+#include <atomic>
 
 Event searchStartEvent(false);
 Event searchInterruptibleEvent(true);
@@ -31,6 +34,29 @@ void startAnalysis() {
     stopRequest = StopAbort;
     sleepMs(PollSleepMs);
     startSearch(RequestAnalyse);
+}
+
+static std::atomic<int> pendingHashMegabytes{0};
+static std::atomic<int> pendingClearHash{0};
+
+static bool searchThreadIdle() { return searchIdleEvent.waitFor(0); }
+
+// Runs on whichever thread finds the search thread idle (or is the search
+// thread between two searches); the exchanges hand each request to one taker.
+static void applyPendingTableChanges() {
+    int megabytes = pendingHashMegabytes.exchange(0);
+    if (megabytes != 0) setHashSize(megabytes);
+    if (pendingClearHash.exchange(0) != 0) clearHash();
+}
+
+void changeHashSize(int megabytes) {
+    pendingHashMegabytes = megabytes;
+    if (searchThreadIdle()) applyPendingTableChanges();
+}
+
+void clearHashWhenIdle() {
+    pendingClearHash = 1;
+    if (searchThreadIdle()) applyPendingTableChanges();
 }
 
 static bool engineToMove() {
@@ -78,6 +104,7 @@ void startPondering() {
 
 static void searchThreadLoop() {
     for (;;) {
+        applyPendingTableChanges();
         searchInterruptibleEvent.set();
         searchIdleEvent.set();
         searchStartEvent.wait();
@@ -85,6 +112,7 @@ static void searchThreadLoop() {
         searchInterruptibleEvent.reset();
 
         int request = searchRequest;
+        searchMoveAnnounced = 0;
         if (request == RequestAnalyse) {
             searching = 1;
             ponderState = PonderRunning;

@@ -18,5 +18,10 @@ void startSearch(int request);
 void waitForSearchIdle();
 // Analysis: 1200 s target, abort, 50 ms pause, then an analysis request.
 void startAnalysis();
+// Table size changes and clearing never free or wipe memory under a running
+// search: while the search thread is busy they wait for it to come back idle.
+void changeHashSize(int megabytes);
+void clearHashWhenIdle();
+
 // Search-thread side: ponder on the predicted reply after the engine's move.
 void startPondering();

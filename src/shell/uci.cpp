@@ -1,4 +1,232 @@
-// Not built yet: the owner of this file replaces it.
 #include "shell/uci.h"
-void answerUciHandshake() {}
-void handleUciLine(const char*) {}
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "search/search_state.h"
+#include "search/tt.h"
+#include "shell/engine_state.h"
+#include "shell/search_thread.h"
+#include "shell/timeman.h"
+
+constexpr const char EngineAuthor[] = "the Quillon developers";
+constexpr int DefaultSearchDepth = 28;
+
+void answerUciHandshake() {
+    uciMode = 1;
+    postThinking = 1;
+    std::printf("id name %s\n", EngineName);
+    std::fflush(stdout);
+    std::printf("id author %s\n", EngineAuthor);
+    std::fflush(stdout);
+    std::printf("option name Hash type spin default 24 min 2 max 196\n");
+    std::fflush(stdout);
+    std::printf("option name Clear Hash type button\n");
+    std::fflush(stdout);
+    std::printf("uciok\n");
+    std::fflush(stdout);
+}
+
+// Reads the number that follows a parameter word ("wtime 1000"); false when
+// the word is absent or no number follows.
+static bool readIntAfter(const char* line, const char* word, int& value) {
+    const char* at = std::strstr(line, word);
+    if (!at) return false;
+    char format[32];
+    std::snprintf(format, sizeof format, "%s %%d", word);
+    return std::sscanf(at, format, &value) == 1;
+}
+
+static bool readFloatAfter(const char* line, const char* word, float& value) {
+    const char* at = std::strstr(line, word);
+    if (!at) return false;
+    char format[32];
+    std::snprintf(format, sizeof format, "%s %%f", word);
+    return std::sscanf(at, format, &value) == 1;
+}
+
+static void wakeSearch(int request) {
+    searchRequest = request;
+    searchStartEvent.set();
+}
+
+static void goInfinite() {
+    humanSide = NeitherSide;
+    uciSearchPending = 1;
+    startAnalysis();
+}
+
+static void setClocks(const char* line) {
+    float milliseconds = 0;
+    if (readFloatAfter(line, "wtime", milliseconds)) whiteClockCs = static_cast<int>(milliseconds * 0.1f);
+    if (readFloatAfter(line, "btime", milliseconds)) blackClockCs = static_cast<int>(milliseconds * 0.1f);
+    bool whiteToMove = currentPosition.sideToMove == White;
+    int incrementMs = 0;
+    incrementSeconds = 0;
+    if (readIntAfter(line, whiteToMove ? "winc" : "binc", incrementMs)) incrementSeconds = incrementMs / 1000;
+}
+
+static void setLimits(const char* line) {
+    int depth = DefaultSearchDepth;
+    readIntAfter(line, "depth", depth);
+    maxDepth = depth;
+    int nodes = 0;
+    readIntAfter(line, "nodes", nodes);
+    nodeLimit = nodes;
+}
+
+static void setBudget(const char* line) {
+    int clock = currentPosition.sideToMove == Black ? blackClockCs : whiteClockCs;
+    int moves = 0;
+    if (std::strstr(line, "movestogo") && readIntAfter(line, "movestogo", moves))
+        movesToGoBudget(clock * 0.01f, moves);
+    else
+        levelBudget(clock * 0.01f, 0, incrementSeconds);
+    // A fixed time per move is the whole budget, with no reserve.
+    int moveTime = 0;
+    if (readIntAfter(line, "movetime", moveTime) && moveTime > 0) {
+        moveTimeTarget = moveTime * 0.001f;
+        extraTime = 0.0f;
+    }
+    moveTimeMs = moveTime;
+}
+
+static void handleGo(const char* line) {
+    if (std::strstr(line, "infinite")) {
+        goInfinite();
+        return;
+    }
+    setClocks(line);
+    setLimits(line);
+    setBudget(line);
+    uciSearchPending = 0;
+    humanSide = otherSide(currentPosition.sideToMove);
+    if (std::strstr(line, "ponder")) {
+        uciSearchPending = 1;
+        if (ponderState <= 0 && searching == 0) wakeSearch(RequestPonder);
+        return;
+    }
+    if (ponderState != 0) waitForSearchIdle();
+    if (ponderState <= 0 && searching == 0) wakeSearch(RequestThink);
+}
+
+static void handlePonderhit() {
+    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
+    currentPosition = ponderPosition;
+    // From here the ponder search is an ordinary search that announces its
+    // own move, so "stop" must not announce another one.
+    uciSearchPending = 0;
+    if (ponderState == PonderRunning) {
+        ponderHitBonus();
+        ponderState = PonderHit;
+    } else {
+        startSearch(RequestThink);
+    }
+}
+
+static bool isLegalIn(const Position& position, Move move) {
+    Move legal[256];
+    int count = generateLegalMoves(position, legal);
+    for (int i = 0; i < count; ++i)
+        if ((legal[i] & MoveKeyMask) == (move & MoveKeyMask)) return true;
+    return false;
+}
+
+// The move "stop" announces: the principal variation's first move, or, when
+// the search was stopped before it had one for this position, the first legal
+// move, so that a stop never answers with a stale or illegal move.
+static Move bestMoveToAnnounce() {
+    const PvRecord& pv = PvTable[1];
+    if (pv.length >= 1 && isLegalIn(currentPosition, pv.moves[0])) return pv.moves[0];
+    Move legal[256];
+    return generateLegalMoves(currentPosition, legal) > 0 ? legal[0] : NoMove;
+}
+
+static Move ponderMoveAfter(Move best) {
+    Position after = currentPosition;
+    pendingPromotion = movePromotion(best);
+    if (!playMoveCode(after, best, 0)) return NoMove;
+    Move reply = lookupTableMove(after);
+    if (reply == NoMove || !isLegalIn(after, reply)) return NoMove;
+    return reply;
+}
+
+static void announceStoppedSearch() {
+    Move best = bestMoveToAnnounce();
+    if (best == NoMove) {
+        std::printf("bestmove 0000\n");
+        std::fflush(stdout);
+        return;
+    }
+    char bestText[16];
+    char ponderText[24] = "";
+    formatUciMove(bestText, best);
+    Move reply = ponderMoveAfter(best);
+    if (reply != NoMove) {
+        char replyText[16];
+        formatUciMove(replyText, reply);
+        std::snprintf(ponderText, sizeof ponderText, "ponder %s", replyText);
+    }
+    std::printf("bestmove %s %s\n", bestText, ponderText);
+    std::fflush(stdout);
+}
+
+static void handleStop() {
+    bool wasRunning = searching != 0;
+    humanSide = NeitherSide;
+    waitForSearchIdle();
+    if ((wasRunning || uciSearchPending == 1) && searchMoveAnnounced == 0) announceStoppedSearch();
+    uciSearchPending = 0;
+}
+
+static void playMoveList(const char* line) {
+    const char* moves = std::strstr(line, "moves ");
+    if (!moves) return;
+    const char* cursor = moves + std::strlen("moves");
+    while (*cursor) {
+        while (*cursor == ' ') ++cursor;
+        if (!*cursor) break;
+        const char* end = std::strchr(cursor, ' ');
+        size_t length = end ? static_cast<size_t>(end - cursor) : std::strlen(cursor);
+        char token[64];
+        if (length < sizeof token) {
+            std::memcpy(token, cursor, length);
+            token[length] = 0;
+            readMove(token, currentPosition, 1, nullptr);
+        }
+        cursor += length;
+    }
+}
+
+static void handlePosition(const char* line) {
+    if (std::strstr(line, "position startpos")) resetPosition();
+    if (const char* fen = std::strstr(line, "position fen")) {
+        const char* text = fen + std::strlen("position fen");
+        setFromFen(currentPosition, text, static_cast<int>(std::strlen(text)));
+    }
+    playMoveList(line);
+}
+
+static void handleSetoption(const char* line) {
+    if (std::strstr(line, "setoption name Clear Hash")) clearHashWhenIdle();
+    if (std::strstr(line, "setoption name Hash")) {
+        int megabytes = 0;
+        std::sscanf(line, "setoption name Hash value %d", &megabytes);
+        changeHashSize(megabytes);
+    }
+}
+
+void handleUciLine(const char* line) {
+    if (std::strstr(line, "isready")) {
+        std::printf("readyok\n");
+        std::fflush(stdout);
+    }
+    if (std::strstr(line, "go")) handleGo(line);
+    if (std::strstr(line, "ponderhit")) handlePonderhit();
+    if (std::strstr(line, "stop")) handleStop();
+    if (std::strstr(line, "quit")) quitRequested = 1;
+    if (std::strstr(line, "position")) handlePosition(line);
+    if (std::strncmp(line, "setoption name", 14) == 0) handleSetoption(line);
+}

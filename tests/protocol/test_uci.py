@@ -1,0 +1,175 @@
+"""The UCI command set, through the real program."""
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import engine_session as es
+
+BESTMOVE = re.compile(r"^bestmove ([a-h][1-8][a-h][1-8][qrbn]?) ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
+
+
+def uci_session():
+    engine = es.EngineSession()
+    engine.send("uci")
+    engine.read_until(lambda t: t == "uciok")
+    return engine
+
+
+def best_move(engine, timeout=30.0):
+    lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout)
+    return lines[-1], lines[:-1]
+
+
+class HandshakeTest(unittest.TestCase):
+    def test_handshake_lines_byte_for_byte(self):
+        with es.EngineSession() as engine:
+            engine.send("uci")
+            lines = [engine.read_line() for _ in range(5)]
+            self.assertEqual(lines[0], b"id name Quillon 2.96 RV\n")
+            self.assertTrue(lines[1].startswith(b"id author ") and lines[1].endswith(b"\n"))
+            self.assertEqual(lines[2], b"option name Hash type spin default 24 min 2 max 196\n")
+            self.assertEqual(lines[3], b"option name Clear Hash type button\n")
+            self.assertEqual(lines[4], b"uciok\n")
+            engine.expect_silence(0.3)
+
+    def test_xboard_is_not_recognised_after_uci(self):
+        with uci_session() as engine:
+            engine.send("xboard", "protover 2", "isready")
+            self.assertEqual(engine.read_line(), b"readyok\n")
+
+    def test_ucinew_before_uci_keeps_winboard(self):
+        with es.EngineSession() as engine:
+            engine.send("ucinewgame", "xboard")
+            self.assertEqual(engine.read_line(), b"feature done=0\n")
+
+
+class GoTest(unittest.TestCase):
+    def test_depth_limited_search_answers_with_a_legal_move(self):
+        with uci_session() as engine:
+            engine.send("position startpos", "go depth 4")
+            line, info = best_move(engine)
+            self.assertRegex(line, BESTMOVE)
+            self.assertTrue(any(t.startswith("info depth 4 ") for t in info), info)
+
+    def test_node_limit(self):
+        with uci_session() as engine:
+            engine.send("position startpos", "go nodes 20000")
+            line, info = best_move(engine)
+            self.assertRegex(line, BESTMOVE)
+
+    def test_movetime_sets_the_budget(self):
+        with uci_session() as engine:
+            engine.send("position startpos moves e2e4 e7e5", "isready")
+            engine.read_until(lambda t: t == "readyok")
+            start = time.monotonic()
+            engine.send("go movetime 1500")
+            best_move(engine)
+            elapsed = time.monotonic() - start
+            self.assertGreater(elapsed, 0.7)
+            self.assertLess(elapsed, 6.0)
+
+    def test_clock_budget_of_a_minute(self):
+        # 60 s for the whole game at the start: a little over a second.
+        with uci_session() as engine:
+            engine.send("position startpos", "isready")
+            engine.read_until(lambda t: t == "readyok")
+            start = time.monotonic()
+            engine.send("go wtime 60000 btime 60000")
+            best_move(engine)
+            elapsed = time.monotonic() - start
+            self.assertLess(elapsed, 6.0)
+
+    def test_promotion_letters_are_lower_case(self):
+        with uci_session() as engine:
+            engine.send("position fen 8/4P3/8/8/8/k7/8/K7 w - - 0 1", "go depth 5")
+            line, info = best_move(engine)
+            self.assertTrue(line.startswith("bestmove e7e8q "), line)
+            self.assertFalse(any(re.search(r"[a-h][1-8][a-h][1-8][QRBN]", t) for t in info), info)
+
+    def test_illegal_tokens_are_skipped_and_later_ones_played(self):
+        # After 1.f3 e5 2.g4 Black mates with Qh4; the junk and the illegal
+        # e2e5 in between must change nothing.
+        with uci_session() as engine:
+            engine.send("position startpos moves f2f3 zz e7e5 e2e5  g2g4", "go depth 3")
+            line, _ = best_move(engine)
+            self.assertTrue(line.startswith("bestmove d8h4 "), line)
+
+    def test_position_fen_then_moves(self):
+        with uci_session() as engine:
+            engine.send("position fen rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2 moves",
+                        "go depth 3")
+            line, _ = best_move(engine)
+            self.assertTrue(line.startswith("bestmove d8h4 "), line)
+
+
+class StopAndPonderTest(unittest.TestCase):
+    def test_infinite_then_stop_gives_one_bestmove(self):
+        with uci_session() as engine:
+            engine.send("position startpos moves d2d4", "go infinite")
+            time.sleep(0.5)
+            engine.send("isready")
+            engine.read_until(lambda t: t == "readyok", timeout=2.0)
+            engine.send("stop")
+            line, _ = best_move(engine, timeout=5.0)
+            self.assertRegex(line, BESTMOVE)
+            engine.send("isready")
+            rest = engine.read_until(lambda t: t == "readyok", timeout=5.0)
+            self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
+
+    def test_stop_when_idle_prints_nothing(self):
+        with uci_session() as engine:
+            engine.send("stop", "isready")
+            self.assertEqual(engine.read_line(), b"readyok\n")
+
+    def test_ponderhit_turns_the_ponder_search_into_a_timed_one(self):
+        with uci_session() as engine:
+            engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
+            time.sleep(1.0)
+            engine.send("isready")
+            lines = engine.read_until(lambda t: t == "readyok", timeout=3.0)
+            self.assertFalse(any(t.startswith("bestmove") for t in lines), "no move while pondering")
+            engine.send("ponderhit")
+            line, _ = best_move(engine, timeout=10.0)
+            self.assertRegex(line, BESTMOVE)
+            engine.send("isready")
+            rest = engine.read_until(lambda t: t == "readyok", timeout=5.0)
+            self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
+
+    def test_ponder_miss_stop_then_search_the_real_position(self):
+        with uci_session() as engine:
+            engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
+            time.sleep(0.5)
+            engine.send("stop")
+            best_move(engine, timeout=5.0)
+            engine.send("position startpos moves e2e4 c7c5", "go wtime 5000 btime 5000")
+            line, _ = best_move(engine, timeout=10.0)
+            self.assertRegex(line, BESTMOVE)
+
+    def test_hash_changes_during_a_search_are_safe(self):
+        with uci_session() as engine:
+            engine.send("position startpos", "go infinite")
+            time.sleep(0.3)
+            engine.send("setoption name Hash value 64", "setoption name Clear Hash", "isready")
+            engine.read_until(lambda t: t == "readyok", timeout=2.0)
+            time.sleep(0.3)
+            engine.send("stop")
+            best_move(engine, timeout=5.0)
+            engine.send("setoption name Hash value 3", "position startpos moves g1f3", "go depth 5")
+            line, _ = best_move(engine)
+            self.assertRegex(line, BESTMOVE)
+
+    def test_quit_during_a_search_exits_at_once(self):
+        with uci_session() as engine:
+            engine.send("position startpos", "go infinite")
+            time.sleep(0.3)
+            start = time.monotonic()
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(timeout=5.0), 0)
+            self.assertLess(time.monotonic() - start, 3.0)
+
+
+if __name__ == "__main__":
+    es.main()

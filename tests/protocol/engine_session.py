@@ -42,9 +42,12 @@ class EngineSession:
         self.workdir = workdir or tempfile.mkdtemp(prefix="quillon-")
         for name in data_files:
             shutil.copy(os.path.join(build_dir(), name), self.workdir)
+        # Diagnostics go to a file beside the session, so a chatty program
+        # (a sanitizer build) can never block on a full pipe.
+        self.stderr_file = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
             [os.path.abspath(engine or engine_path()), *args],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr_file,
             cwd=self.workdir)
         self.lines = queue.Queue()
         self.transcript = []
@@ -108,12 +111,20 @@ class EngineSession:
     def wait_exit(self, timeout=10.0):
         return self.proc.wait(timeout=timeout)
 
+    def stderr_text(self):
+        self.stderr_file.seek(0)
+        return self.stderr_file.read().decode(errors="replace")
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         if self.owns_dir:
             shutil.rmtree(self.workdir, ignore_errors=True)
+        diagnostics = self.stderr_text()
+        self.stderr_file.close()
+        if "ThreadSanitizer" in diagnostics:
+            raise AssertionError("the program reported a data race:\n" + diagnostics[:4000])
 
     def __enter__(self):
         return self

@@ -1,3 +1,180 @@
-// Not built yet: the owner of this file replaces it.
+// The WinBoard/XBoard command set. A line is tested against every command in
+// a fixed order by substring, and every test that matches fires, so one line
+// may run several handlers ("nopost" runs "post" first).
 #include "shell/winboard.h"
-void handleWinboardLine(const char*) {}
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "platform/thread.h"
+#include "shell/command_loop.h"
+#include "shell/engine_state.h"
+#include "shell/reports.h"
+#include "shell/search_thread.h"
+#include "shell/winboard_game.h"
+
+namespace {
+
+constexpr int NameTextOffset = 5;   // "name " and then the name
+constexpr int EvaluationBound = 30000;
+
+bool contains(const char* line, const char* word) { return std::strstr(line, word) != nullptr; }
+
+bool beginsWith(const char* line, const char* word) {
+    return std::strncmp(line, word, std::strlen(word)) == 0;
+}
+
+// The whole line is the single character, with or without its line end.
+bool isSingleCharacterLine(const char* line, char c) {
+    if (line[0] != c) return false;
+    const char* rest = line + 1;
+    return *rest == '\0' || std::strcmp(rest, "\n") == 0 || std::strcmp(rest, "\r\n") == 0;
+}
+
+// e2e4, e7e8q: the second and fourth characters are digits. The earlier
+// characters are checked first so that a short line is never read past.
+bool looksLikeMove(const char* line) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return line[0] != '\0' && digit(line[1]) && line[2] != '\0' && digit(line[3]);
+}
+
+void printLine(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void setOpponentName(const char* line) {
+    const std::size_t length = std::strlen(line);
+    const char* name = length > NameTextOffset ? line + NameTextOffset : "";
+    std::size_t nameLength = std::strlen(name);
+    if (nameLength > 0 && name[nameLength - 1] == '\n') --nameLength;
+    if (nameLength > 0 && name[nameLength - 1] == '\r') --nameLength;
+    if (nameLength > OpponentNameSize - 1) {
+        nameLength = OpponentNameSize - 1;
+        // Cut before a character, not inside one (UTF-8 continuation bytes are 10xxxxxx).
+        while (nameLength > 0 && (static_cast<unsigned char>(name[nameLength]) & 0xC0) == 0x80) --nameLength;
+    }
+    std::memcpy(opponentName, name, nameLength);
+    opponentName[nameLength] = '\0';
+}
+
+void sendFeatures() {
+    char line[128];
+    std::snprintf(line, sizeof line, "feature myname=\"%s\" name=1 setboard=1 ping=1 analyze=1 \n", EngineName);
+    printLine(line);
+    printLine("feature sigint=0\n");
+    printLine("feature sigterm=0\n");
+    printLine("feature reuse=0\n");
+    printLine("feature done=1\n");
+}
+
+// A clock value that is not a finite number is refused.
+void readClock(const char* line, const char* format, std::atomic<float>& clock) {
+    float value = 0.0f;
+    if (std::sscanf(line, format, &value) == 1 && std::isfinite(value)) clock = value;
+}
+
+void stopSearchAndWait(int stop) {
+    stopRequest = stop;
+    while (searching != 0) sleepMs(PollSleepMs);
+}
+
+void forceCommand() {
+    humanSide = NeitherSide;
+    analyzeMode = 0;
+    stopSearchAndWait(StopAbort);
+}
+
+void setBoardCommand(const char* line) {
+    const char* fen = std::strstr(line, "setboard") + std::strlen("setboard");
+    if (analyzeMode == 1) stopRequest = StopAbort;
+    setFromFen(currentPosition, fen, static_cast<int>(std::strlen(fen)));
+    if (analyzeMode == 1) startAnalysis();
+}
+
+// Negative counts are refused; the base reads as 0 when it cannot be read.
+void levelCommand(const char* line) {
+    int moves = 0, minutes = 0, increment = 0;
+    const int read = std::sscanf(line, "level %d %d %d", &moves, &minutes, &increment);
+    if (read >= 1 && moves >= 0) levelMoves = moves;
+    if (read < 2)
+        baseMinutes = 0;
+    else if (minutes >= 0)
+        baseMinutes = minutes;
+    if (read >= 3 && increment >= 0) levelIncrement = increment;
+    incrementSeconds = levelIncrement.load();
+}
+
+void evaluateCommand() {
+    const int score = static_cast<int16_t>(evaluatePosition(currentPosition, -EvaluationBound, EvaluationBound));
+    char line[32];
+    std::snprintf(line, sizeof line, "Evaluation: %d\n", score);
+    printLine(line);
+}
+
+void drawCommand() {
+    if (engineWantsDraw == 1 && activeGameOptions.offerDrawEnabled == 1) printLine("offer draw\n");
+}
+
+void analyzeCommand() {
+    humanSide = NeitherSide;
+    analyzeMode = 1;
+    startAnalysis();
+}
+
+void progressCommand() {
+    if (analyzeMode == 1 && searching != 0) reportProgress(0);
+}
+
+void depthCommand(const char* line) {
+    int depth = 0;
+    if (std::sscanf(line, "sd %d", &depth) == 1 && depth > 0) maxDepth = depth;
+}
+
+// "?" and "ping" hurry the search: it still plays its best move so far.
+void pingCommand(const char* line) {
+    int number = 0;
+    std::sscanf(line, "ping %d", &number);
+    stopSearchAndWait(StopMoveNow);
+    char reply[32];
+    std::snprintf(reply, sizeof reply, "pong %d\n", number);
+    printLine(reply);
+}
+
+}  // namespace
+
+void handleWinboardLine(const char* line) {
+    if (contains(line, "accepted")) return;
+    if (beginsWith(line, "name")) {
+        setOpponentName(line);
+        return;
+    }
+    if (contains(line, "protover")) sendFeatures();
+    if (beginsWith(line, "time")) readClock(line, "time %f", engineClockCs);
+    if (contains(line, "otim")) readClock(line, "otim %f", opponentClockCs);
+    if (contains(line, "force")) forceCommand();
+    if (looksLikeMove(line)) playUserMove(line);
+    if (beginsWith(line, "go")) goCommand();
+    if (contains(line, "setboard")) setBoardCommand(line);
+    if (contains(line, "level")) levelCommand(line);
+    if (contains(line, "post")) postThinking = 1;
+    if (contains(line, "nopost")) postThinking = 0;
+    if (contains(line, "hard")) ponderEnabled = 1;
+    if (contains(line, "easy")) ponderEnabled = 0;
+    if (contains(line, "new")) resetGame();
+    if (contains(line, "quit")) quitEngine();
+    if (contains(line, "undo")) takeBack(1);
+    if (contains(line, "evaluate")) evaluateCommand();
+    if (contains(line, "remove")) takeBack(2);
+    if (contains(line, "result")) resultCommand(line);
+    if (contains(line, "draw")) drawCommand();
+    if (contains(line, "analyze")) analyzeCommand();
+    if (isSingleCharacterLine(line, '.')) progressCommand();
+    if (contains(line, "sd ")) depthCommand(line);
+    if (isSingleCharacterLine(line, '?')) stopRequest = StopMoveNow;
+    if (contains(line, "ping")) pingCommand(line);
+    if (contains(line, "xboard")) printLine("feature done=0\n");
+}

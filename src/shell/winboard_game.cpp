@@ -1,0 +1,121 @@
+#include "shell/winboard_game.h"
+
+#include <cstring>
+
+#include "board/gamerecord.h"
+#include "board/notation.h"
+#include "platform/thread.h"
+#include "search/book.h"
+#include "shell/engine_state.h"
+#include "shell/game_end.h"
+#include "shell/logs.h"
+#include "shell/search_thread.h"
+#include "shell/timeman.h"
+
+namespace {
+
+constexpr float CentisecondsToSeconds = 0.01f;
+constexpr int MinimumLoggedPly = 3;   // at least two half-moves were played
+
+void budgetFromWinboardClock() {
+    levelBudget(engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
+}
+
+void waitUntilSearchEnded() {
+    while (searching != 0) sleepMs(PollSleepMs);
+}
+
+// The search thread owns currentPosition while it commits a finished search.
+void waitForCommitToFinish() {
+    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
+}
+
+// The reader also sets the promotion choice and the trade square the search
+// uses; a rejected text must not leave them changed.
+bool isLegalMoveText(const char* text) {
+    const int promotion = pendingPromotion;
+    const int tradeSquare = lastTradeSquare;
+    Position trial = currentPosition;
+    if (readMove(text, trial, 0, nullptr) == 1) return true;
+    pendingPromotion = promotion;
+    lastTradeSquare = tradeSquare;
+    return false;
+}
+
+void checkPonderPrediction() {
+    if (ponderState != PonderRunning) return;
+    if (samePosition(currentPosition, ponderPosition)) {
+        ponderState = PonderHit;
+        ponderHitBonus();
+    } else {
+        ponderState = PonderMiss;
+    }
+}
+
+}  // namespace
+
+void playUserMove(const char* line) {
+    waitForCommitToFinish();
+    // Tried on a copy first, so that a mistyped move neither stops an
+    // analysis nor changes the running search's budget or the game state.
+    if (!isLegalMoveText(line)) return;
+    if (analyzeMode == 1) stopRequest = StopAbort;
+    budgetFromWinboardClock();
+    gameState = GameInProgress;
+    if (readMove(line, currentPosition, 1, nullptr) != 1) return;
+    checkPonderPrediction();
+    const int result = gameEndResult(currentPosition);
+    if (result != GameInProgress) {
+        gameState = result;
+        announceGameEnd(currentPosition);
+        return;
+    }
+    if (ponderState <= PonderNone && searching == 0) startSearch(RequestThink);
+    if (analyzeMode == 1) startAnalysis();
+}
+
+void goCommand() {
+    analyzeMode = 0;
+    stopRequest = StopAbort;
+    waitUntilSearchEnded();
+    // Read after the search has ended: a move it was committing counts.
+    humanSide = otherSide(currentPosition.sideToMove);
+    budgetFromWinboardClock();
+    gameState = GameInProgress;
+    const int result = gameEndResult(currentPosition);
+    if (result != GameInProgress) {
+        gameState = result;
+        return;
+    }
+    startSearch(RequestThink);
+}
+
+void takeBack(int halfMoves) {
+    if (analyzeMode == 1) stopRequest = StopAbort;
+    waitForCommitToFinish();
+    const int plyBefore = currentPosition.ply;
+    currentPosition = gameStartPosition;
+    int replay = plyBefore - 1 - halfMoves;
+    int recorded = currentGame.moveCount;
+    if (recorded > GameRecordCapacity) recorded = GameRecordCapacity;
+    if (replay > recorded) replay = recorded;
+    // Entries below the set-up ply are empty and are not read as moves.
+    for (int i = 0; i < replay; ++i) readMove(currentGame.moveText[i], currentPosition, 0, nullptr);
+    // The taken-back moves leave the record, so a later log shows the game as played.
+    const int kept = currentPosition.ply - 1;
+    if (currentGame.moveCount > kept) currentGame.moveCount = kept > 0 ? kept : 0;
+    if (analyzeMode == 1) startAnalysis();
+}
+
+void resultCommand(const char* line) {
+    int result = GameDrawn;   // also "1/2-1/2", "*" and anything unrecognised
+    if (std::strstr(line, "1-0"))
+        result = WhiteWon;
+    else if (std::strstr(line, "0-1"))
+        result = BlackWon;
+    gameState = result;
+    waitForCommitToFinish();
+    if (currentPosition.ply >= MinimumLoggedPly && activeGameOptions.logGames == 1) appendPgn(result);
+    stopRequest = StopAbort;
+    if ((result == WhiteWon || result == BlackWon) && result == humanSide) forgetLostLine(result);
+}

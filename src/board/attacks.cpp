@@ -1,15 +1,274 @@
-// Not built yet: the owner of this file replaces it.
+// Attack and check tests. The engine keeps no attack maps: every question is
+// answered by scanning the mailbox outward from the square asked about, cheap
+// attackers (touching king, pawns, knights) first, and the border entries are
+// the only bound on a ray walk.
 #include "board/attacks.h"
-const int KnightSteps[8] = {}, DiagonalSteps[4] = {}, OrthogonalSteps[4] = {}, QueenSteps[8] = {}, KingSteps[8] = {};
-static int OrthogonalTable[23];
-const int* const IsOrthogonal = OrthogonalTable + 11;
-const int16_t InwardStep[128] = {};
-int inCheck(int, const Position&) { return 0; }
-int isAttacked(const Position&, int, int) { return 0; }
-int firstPieceOnRay(int, int, const uint8_t*, int, int) { return 0; }
-int exposesOwnKing(int, Position&, Move) { return 0; }
-int discoveredAttacker(int, const uint8_t*, int, int, int) { return 0; }
-int queenContactCheck(int, Position&, int, int) { return 0; }
-int queenContactMate(int, Position&, int) { return 0; }
-Move rookQueenMate(int, Position&) { return 0; }
-int checkInfoFor(const Position&) { return 0; }
+
+#include <array>
+
+#include "board/colour.h"
+#include "eval/tables.h"
+
+const int KnightSteps[8] = {-21, -19, -12, -8, 8, 12, 19, 21};
+const int DiagonalSteps[4] = {9, -9, -11, 11};
+const int OrthogonalSteps[4] = {1, -1, -10, 10};
+const int QueenSteps[8] = {1, -1, 9, -9, -10, 10, -11, 11};
+const int KingSteps[8] = {1, 9, 10, 11, -1, -9, -10, -11};
+
+namespace {
+
+constexpr std::array<int, 23> OrthogonalTable = [] {
+    std::array<int, 23> table{};
+    table[11 + 1] = table[11 - 1] = table[11 + 10] = table[11 - 10] = 1;
+    return table;
+}();
+
+
+
+}  // namespace
+
+const int* const IsOrthogonal = OrthogonalTable.data() + 11;
+// The step from an edge square towards the middle of the board; 0 elsewhere.
+const int16_t InwardStep[128] = {
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,  11,  10,  10,  10,  10,  10,  10,   9,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,   1,   0,   0,   0,   0,   0,   0,  -1,
+      0,   0,  -9, -10, -10, -10, -10, -10, -10, -11,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+      0,   0,   0,   0,   0,   0,   0,   0,
+};
+
+int firstPieceOnRay(int from, int step, const uint8_t* board, int code1, int code2) {
+    int square = from + step;
+    while (board[square] == Empty) square += step;
+    return board[square] == code1 || board[square] == code2 ? square : 0;
+}
+
+namespace {
+
+// The first occupied square from square along step (a border cell at worst).
+inline int firstOccupied(const uint8_t* board, int square, int step) {
+    square += step;
+    while (board[square] == Empty) square += step;
+    return square;
+}
+
+// Does Attacker attack square with a pawn, knight, rook, bishop or queen (the
+// king is tested by the callers, who know where it stands)?
+template <int Attacker>
+bool attackedByPieces(const uint8_t* board, int square) {
+    using A = Colour<Attacker>;
+    // A pawn attacks the two squares diagonally ahead of it, so it stands
+    // diagonally behind the attacked square as seen from its own side.
+    constexpr int behind = -A::forward;
+    if (board[square + behind - 1] == A::pawn || board[square + behind + 1] == A::pawn) return true;
+    for (int step : KnightSteps)
+        if (board[square + step] == A::knight) return true;
+    for (int step : OrthogonalSteps) {
+        const int code = board[firstOccupied(board, square, step)];
+        if (code == A::rook || code == A::queen) return true;
+    }
+    for (int step : DiagonalSteps) {
+        const int code = board[firstOccupied(board, square, step)];
+        if (code == A::bishop || code == A::queen) return true;
+    }
+    return false;
+}
+
+template <int Attacker>
+bool attackedBy(const Position& position, int square) {
+    if (KingStepAt[Colour<Attacker>::kingSquare(position) - square]) return true;
+    return attackedByPieces<Attacker>(position.board, square);
+}
+
+template <int Side>
+int inCheckOf(const Position& position) {
+    if (KingStepAt[position.whitePieces[KingSlot] - position.blackPieces[KingSlot]]) return 1;
+    return attackedByPieces<Side ^ 3>(position.board, Colour<Side>::kingSquare(position)) ? 1 : 0;
+}
+
+// Whether a slider of Enemy is the first piece met from king along step.
+template <int Enemy>
+bool sliderOnLine(const uint8_t* board, int king, int step) {
+    using E = Colour<Enemy>;
+    const int code = board[firstOccupied(board, king, step)];
+    if (IsOrthogonal[step]) return code == E::rook || code == E::queen;
+    return code == E::bishop || code == E::queen;
+}
+
+template <int Side>
+int exposesKing(Position& position, Move move) {
+    using C = Colour<Side>;
+    const int from = moveFrom(move);
+    const int to = moveTo(move);
+    if (from >= WhiteShortCastleCode) return 0;
+    const int king = C::kingSquare(position);
+    uint8_t* board = position.board;
+    const int mover = board[from];
+    const bool enPassant = to == position.epSquare && mover == C::pawn;
+    const int victimSquare = to - C::forward;   // the pawn taken en passant stands behind the destination
+
+    const int step = DirectionTable[from][king];
+    const bool moverLineOpens = step != 0 && DirectionTable[to][king] != step;
+    // An en-passant capture also clears the victim's square, which may have
+    // been the only piece between the king and an enemy slider.
+    const int victimStep = enPassant ? DirectionTable[victimSquare][king] : 0;
+    const bool victimLineOpens = victimStep != 0 && DirectionTable[to][king] != victimStep;
+    if (!moverLineOpens && !victimLineOpens) return 0;
+
+    board[from] = Empty;
+    const int victim = enPassant ? board[victimSquare] : Empty;
+    if (enPassant) board[victimSquare] = Empty;
+    // The capturing pawn lands on the destination; it may block a line the
+    // victim opened.
+    const int landing = board[to];
+    if (enPassant) board[to] = static_cast<uint8_t>(mover);
+    const bool exposed = (moverLineOpens && sliderOnLine<Side ^ 3>(board, king, step)) ||
+                         (victimLineOpens && sliderOnLine<Side ^ 3>(board, king, victimStep));
+    if (enPassant) {
+        board[to] = static_cast<uint8_t>(landing);
+        board[victimSquare] = static_cast<uint8_t>(victim);
+    }
+    board[from] = static_cast<uint8_t>(mover);
+    return exposed ? 1 : 0;
+}
+
+template <int Colour_>
+int discoveredAttackerOf(const uint8_t* board, int vacated, int king, int keepStep) {
+    using C = Colour<Colour_>;
+    const int step = DirectionTable[vacated][king];
+    if (step == 0 || step == keepStep) return 0;
+    const int square = firstOccupied(board, king, step);
+    const int code = board[square];
+    if (IsOrthogonal[step]) return code == C::rook || code == C::queen ? square : 0;
+    return code == C::bishop || code == C::queen ? square : 0;
+}
+
+// Can Side's queen go to the square king + offset and stand there, defended
+// and attacked by nothing of the enemy except its king?
+template <int Side>
+int queenContactCheckOf(Position& position, int king, int offset) {
+    using C = Colour<Side>;
+    using E = Colour<Side ^ 3>;
+    const int queen = C::pieces(position)[QueenSlot];
+    if (queen == EmptySlot) return 0;
+    const int target = king + offset;
+    uint8_t* board = position.board;
+    if (board[target] == Border || C::isOwn(board[target])) return 0;
+    const int step = DirectionTable[queen][target];
+    if (step == 0 || firstOccupied(board, target, step) != queen) return 0;
+
+    board[queen] = Empty;
+    const bool defended = attackedBy<Side>(position, target);
+    const bool enemyCovers = attackedByPieces<E::side>(board, target);
+    board[queen] = static_cast<uint8_t>(C::queen);
+    if (!defended || enemyCovers) return 0;
+    const Move queenMove = makeMoveCode(queen, target, QueenSlot, 0);
+    return exposesKing<Side>(position, queenMove) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int inCheck(int side, const Position& position) {
+    return side == White ? inCheckOf<White>(position) : inCheckOf<Black>(position);
+}
+
+int isAttacked(const Position& position, int square, int side) {
+    return (side == White ? attackedBy<Black>(position, square) : attackedBy<White>(position, square)) ? 1 : 0;
+}
+
+int exposesOwnKing(int side, Position& position, Move move) {
+    return side == Black ? exposesKing<Black>(position, move) : exposesKing<White>(position, move);
+}
+
+int discoveredAttacker(int colour, const uint8_t* board, int vacated, int king, int keepStep) {
+    return colour == Black ? discoveredAttackerOf<Black>(board, vacated, king, keepStep)
+                           : discoveredAttackerOf<White>(board, vacated, king, keepStep);
+}
+
+int queenContactCheck(int side, Position& position, int king, int offset) {
+    return side == Black ? queenContactCheckOf<Black>(position, king, offset)
+                         : queenContactCheckOf<White>(position, king, offset);
+}
+
+namespace {
+
+// The quick mate-in-one pattern: Side's queen lands next to an enemy king on
+// the edge of the board, where the edge and its own pieces take its flight
+// squares.
+template <int Side>
+int queenContactMateOf(Position& position) {
+    using C = Colour<Side>;
+    using E = Colour<Side ^ 3>;
+    if (C::pieces(position)[QueenSlot] == EmptySlot) return 0;
+    const int king = E::kingSquare(position);
+    const int inward = InwardStep[king];
+    if (inward == 0) return 0;
+    if (queenContactCheckOf<Side>(position, king, inward)) return 1;
+
+    const uint8_t* board = position.board;
+    auto check = [&](int offset) { return queenContactCheckOf<Side>(position, king, offset) != 0; };
+    auto enemyAt = [&](int offset) { return E::isOwn(board[king + offset]); };
+    if constexpr (Side == White) {
+        if (RankOf[king] != 8) return 0;
+        if (inward == 9) return check(-1) || check(10) ? 1 : 0;
+        if (inward == 11) return check(1) || check(10) ? 1 : 0;
+        if ((enemyAt(9) || board[king + 20] == C::pawn) && check(1)) return 1;
+        if (enemyAt(-1) && (board[king + 10] == Empty || enemyAt(9)) && check(11)) return 1;
+    } else {
+        // Black's edge patterns are not the mirror image of White's: the
+        // second one looks at the other side of the king.
+        if (RankOf[king] != 1) return 0;
+        if (inward == -9) return check(1) || check(-10) ? 1 : 0;
+        if (inward == -11) return check(-1) || check(-10) ? 1 : 0;
+        if ((enemyAt(-9) || board[king - 20] == C::pawn) && check(-1)) return 1;
+        if (enemyAt(-1) && (board[king - 10] == Empty || enemyAt(-11)) && check(-9)) return 1;
+    }
+    return 0;
+}
+
+template <int Side>
+int checkInfoOf(const Position& position) {
+    using E = Colour<Side ^ 3>;
+    const int king = Colour<Side>::kingSquare(position);
+    const uint8_t* board = position.board;
+    int checker = 0;
+    int checkers = 0;
+    auto found = [&](int square) {
+        checker = square;
+        ++checkers;
+    };
+    constexpr int behind = -E::forward;   // an enemy pawn checks from diagonally in front of the king
+    if (board[king + behind - 1] == E::pawn) found(king + behind - 1);
+    if (board[king + behind + 1] == E::pawn) found(king + behind + 1);
+    for (int step : KnightSteps)
+        if (board[king + step] == E::knight) found(king + step);
+    for (int step : QueenSteps) {
+        const int square = firstOccupied(board, king, step);
+        const int code = board[square];
+        if (IsOrthogonal[step] ? code == E::rook || code == E::queen : code == E::bishop || code == E::queen)
+            found(square);
+    }
+    if (checkers > 1) return DoubleCheck;
+    return checker;
+}
+
+}  // namespace
+
+int queenContactMate(int side, Position& position, int depth) {
+    if (depth > 4) return rookQueenMate(side, position) != 0 ? 1 : 0;
+    return side == Black ? queenContactMateOf<Black>(position) : queenContactMateOf<White>(position);
+}
+
+int checkInfoOfSide(int side, const Position& position) {
+    return side == White ? checkInfoOf<White>(position) : checkInfoOf<Black>(position);
+}
+
+int checkInfoFor(const Position& position) { return checkInfoOfSide(position.sideToMove, position); }

@@ -25,3 +25,5 @@ int queenContactMate(int side, Position& position, int depth);
 Move rookQueenMate(int side, Position& position);
 // The checkInfo value for the side to move: 0, the checker's square, or 2.
 int checkInfoFor(const Position& position);
+// The same for the king of side.
+int checkInfoOfSide(int side, const Position& position);

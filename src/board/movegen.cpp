@@ -1,12 +1,280 @@
-// Not built yet: the owner of this file replaces it.
+// Move generation by piece list, one body per colour. The emission order is
+// fixed (castling, slots 0..7, knights, bishops, rooks, queen, king; steps in
+// the orders of the step tables): the search meets moves in this order before
+// it sorts them, so node counts depend on it.
 #include "board/movegen.h"
-void generateWhiteMoves(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateBlackMoves(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateWhiteCaptures(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateBlackCaptures(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateWhiteEvasions(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateBlackEvasions(Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateMoves(int, Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateCaptures(int, Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-void generateEvasions(int, Position&, MoveList& l) { l.entry[0] = l.entry[1] = 0; }
-int generateLegalMoves(const Position&, Move*) { return 0; }
+
+#include <initializer_list>
+
+#include "board/attacks.h"
+#include "board/colour.h"
+#include "board/makemove.h"
+#include "board/move_adders.h"
+#include "eval/tables.h"
+
+namespace {
+
+template <int Side>
+struct Generator {
+    using C = Colour<Side>;
+    using E = Colour<Side ^ 3>;
+    static constexpr int forward = C::forward;
+    // Pawn captures: White takes towards the a-file side first (−11, −9),
+    // Black towards the h-file side first (+11, +9).
+    static constexpr int firstCaptureStep = Side == White ? -11 : 11;
+    static constexpr int secondCaptureStep = Side == White ? -9 : 9;
+    static constexpr int backRankShift = Side == White ? A1 - A8 : 0;   // from the 8th rank to the own back rank
+    static constexpr int kingHome = E8 + backRankShift;
+    static constexpr Move shortCastle = Side == White ? WhiteShortCastle : BlackShortCastle;
+    static constexpr Move longCastle = Side == White ? WhiteLongCastle : BlackLongCastle;
+
+    static int relativeRank(int square) { return C::relativeRank(RankOf[square]); }
+
+    // A pawn may take en passant onto the recorded square only when it lies on
+    // the capturing side's 6th rank with an enemy pawn behind it; anything else
+    // came from a malformed set-up and is not a capture.
+    static bool enPassantTarget(const Position& position, int square) {
+        return square == position.epSquare && relativeRank(square) == 6 &&
+               position.board[square - forward] == E::pawn;
+    }
+
+    static bool pawnTakes(const Position& position, int square) {
+        return C::isEnemy(position.board[square]) || enPassantTarget(position, square);
+    }
+
+    static void castling(Position& position, MoveList& list) {
+        const uint8_t* board = position.board;
+        const int lost = C::castleLost(position);
+        if (board[kingHome] != C::king) return;
+        if (!(lost & KingsideLost) && board[kingHome + 1] == Empty && board[kingHome + 2] == Empty &&
+            board[kingHome + 3] == C::rook && !isAttacked(position, kingHome + 1, Side))
+            appendQuiet(list, shortCastle);
+        if (!(lost & QueensideLost) && board[kingHome - 1] == Empty && board[kingHome - 2] == Empty &&
+            board[kingHome - 3] == Empty && board[kingHome - 4] == C::rook &&
+            !isAttacked(position, kingHome - 1, Side))
+            appendQuiet(list, longCastle);
+    }
+
+    static void pawnMoves(const Position& position, MoveList& list, int from, int slot) {
+        const uint8_t* board = position.board;
+        const int base = moveBase(from, slot) + PawnPromotionField;
+        const int ahead = from + forward;
+        if (board[ahead] == Empty) {
+            if (relativeRank(from) == 7) {
+                addCapture(list, ahead, base);   // promotions are tried with the captures
+            } else {
+                addQuiet(list, ahead, base);
+                if (relativeRank(from) == 2 && board[ahead + forward] == Empty) addQuiet(list, ahead + forward, base);
+            }
+        }
+        if (pawnTakes(position, from + firstCaptureStep)) addCapture(list, from + firstCaptureStep, base);
+        if (pawnTakes(position, from + secondCaptureStep)) addCapture(list, from + secondCaptureStep, base);
+    }
+
+    static void pawnCaptures(const Position& position, MoveList& list, int from, int slot) {
+        const int base = moveBase(from, slot) + PawnPromotionField;
+        if (pawnTakes(position, from + firstCaptureStep)) addCapture(list, from + firstCaptureStep, base);
+        if (pawnTakes(position, from + secondCaptureStep)) addCapture(list, from + secondCaptureStep, base);
+        if (relativeRank(from) == 7 && position.board[from + forward] == Empty) addCapture(list, from + forward, base);
+    }
+
+    template <bool CapturesOnly>
+    static void stepMoves(const uint8_t* board, MoveList& list, int from, int slot, const int* steps, int count) {
+        const int base = moveBase(from, slot);
+        for (int k = 0; k < count; ++k) {
+            const int to = from + steps[k];
+            if (C::isEnemy(board[to])) addCapture(list, to, base);
+            else if (!CapturesOnly && board[to] == Empty) addQuiet(list, to, base);
+        }
+    }
+
+    template <bool CapturesOnly>
+    static void slideMoves(const uint8_t* board, MoveList& list, int from, int slot, const int* steps, int count) {
+        const int base = moveBase(from, slot);
+        for (int k = 0; k < count; ++k) {
+            if constexpr (CapturesOnly) walkCaptures<Side>(board, list, from, steps[k], base);
+            else walkAll<Side>(board, list, from, steps[k], base);
+        }
+    }
+
+    // The moves of a bishop, knight, rook or queen, by its type.
+    template <bool CapturesOnly>
+    static void pieceMoves(const uint8_t* board, MoveList& list, int from, int slot, int type) {
+        switch (type) {
+        case KnightType: stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8); break;
+        case BishopType: slideMoves<CapturesOnly>(board, list, from, slot, DiagonalSteps, 4); break;
+        case RookType: slideMoves<CapturesOnly>(board, list, from, slot, OrthogonalSteps, 4); break;
+        case QueenType: slideMoves<CapturesOnly>(board, list, from, slot, QueenSteps, 8); break;
+        default: break;
+        }
+    }
+
+    template <bool CapturesOnly>
+    static void pieceListMoves(Position& position, MoveList& list) {
+        const uint8_t* pieces = C::pieces(position);
+        const uint8_t* board = position.board;
+        // Slots 0..7 hold pawns, promoted pieces and pieces beyond the standard set.
+        for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot) {
+            const int from = pieces[slot];
+            if (from == EmptySlot) continue;
+            const int type = board[from] & 7;
+            if (type == PawnType) {
+                if constexpr (CapturesOnly) pawnCaptures(position, list, from, slot);
+                else pawnMoves(position, list, from, slot);
+            } else {
+                pieceMoves<CapturesOnly>(board, list, from, slot, type);
+            }
+        }
+        // The fixed slots always hold the piece they are named for.
+        static constexpr int fixedTypes[8] = {KnightType, KnightType, BishopType, BishopType,
+                                              RookType,   RookType,   QueenType,  KingType};
+        for (int slot = FirstKnightSlot; slot <= KingSlot; ++slot) {
+            const int from = pieces[slot];
+            if (from == EmptySlot) continue;
+            if (slot == KingSlot) stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8);
+            else pieceMoves<CapturesOnly>(board, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
+        }
+    }
+
+    static void all(Position& position, MoveList& list) {
+        clearCounts(list);
+        if (list.checkInfo() == 0) castling(position, list);
+        pieceListMoves<false>(position, list);
+    }
+
+    static void captures(Position& position, MoveList& list) {
+        clearCounts(list);
+        pieceListMoves<true>(position, list);
+    }
+
+    // ---- Check evasions: only legal moves are emitted. ----
+
+    static int slotOf(const Position& position, int square) {
+        const uint8_t* pieces = C::pieces(position);
+        for (int slot = 0; slot < QueenSlot; ++slot)
+            if (pieces[slot] == square) return slot;
+        return QueenSlot;
+    }
+
+    // Appends from → to unless moving the piece uncovers the own king.
+    static void addEvasion(Position& position, MoveList& list, int from, int to, bool capture, int promotionField) {
+        const int base = moveBase(from, slotOf(position, from)) + promotionField;
+        if (exposesOwnKing(Side, position, to * 128 + base)) return;
+        if (capture) addCapture(list, to, base);
+        else addQuiet(list, to, base);
+    }
+
+    // Every piece other than the king and the pawns' pushes that can reach
+    // target: knights, then the first bishop or queen on each diagonal, then
+    // the first rook or queen on each line.
+    static void piecesReaching(Position& position, MoveList& list, int target, bool capture) {
+        const uint8_t* board = position.board;
+        for (int step : KnightSteps)
+            if (board[target + step] == C::knight) addEvasion(position, list, target + step, target, capture, 0);
+        for (int step : DiagonalSteps) {
+            const int from = firstPieceOnRay(target, step, board, C::bishop, C::queen);
+            if (from) addEvasion(position, list, from, target, capture, 0);
+        }
+        for (int step : OrthogonalSteps) {
+            const int from = firstPieceOnRay(target, step, board, C::rook, C::queen);
+            if (from) addEvasion(position, list, from, target, capture, 0);
+        }
+    }
+
+    static void kingEvasions(Position& position, MoveList& list, int king) {
+        uint8_t* board = position.board;
+        const int base = moveBase(king, KingSlot);
+        // The king is lifted for the test so that a slider's line through its
+        // square counts beyond it.
+        board[king] = Empty;
+        for (int step : KingSteps) {
+            const int to = king + step;
+            const int code = board[to];
+            if (code != Empty && !C::isEnemy(code)) continue;
+            if (isAttacked(position, to, Side)) continue;
+            if (code == Empty) addQuiet(list, to, base);
+            else addCapture(list, to, base);
+        }
+        board[king] = static_cast<uint8_t>(C::king);
+    }
+
+    static void evasions(Position& position, MoveList& list) {
+        clearCounts(list);
+        const int king = C::kingSquare(position);
+        const uint8_t* board = position.board;
+        int checker = list.checkInfo();
+        // A caller that passed a plain in-check flag instead of the checker's
+        // square gets the checker looked up, so that no test reads off the board.
+        if (checker != DoubleCheck && (checker < A8 || checker > H1 || !C::isEnemy(board[checker])))
+            checker = checkInfoOfSide(Side, position);
+        if (checker == DoubleCheck || checker == 0) {
+            kingEvasions(position, list, king);
+            return;
+        }
+        for (int step : {firstCaptureStep, secondCaptureStep}) {
+            const int from = checker - step;
+            if (board[from] == C::pawn) addEvasion(position, list, from, checker, true, PawnPromotionField);
+        }
+        if (checker == position.epSquare - forward && enPassantTarget(position, position.epSquare)) {
+            for (int aside : {-1, 1})
+                if (board[checker + aside] == C::pawn)
+                    addEvasion(position, list, checker + aside, position.epSquare, true, 0);
+        }
+        piecesReaching(position, list, checker, true);
+        kingEvasions(position, list, king);
+        if (KingOrKnightStepAt[king - checker]) return;
+
+        const int step = DirectionTable[king][checker];   // from the checker towards the king
+        for (int square = checker + step; square != king && board[square] == Empty; square += step) {
+            const int pusher = square - forward;
+            if (board[pusher] == C::pawn) addEvasion(position, list, pusher, square, false, PawnPromotionField);
+            if (relativeRank(square) == 4 && board[pusher] == Empty && board[pusher - forward] == C::pawn)
+                addEvasion(position, list, pusher - forward, square, false, PawnPromotionField);
+            piecesReaching(position, list, square, false);
+        }
+    }
+};
+
+template <int Side>
+int legalMoves(const Position& position, Move* moves) {
+    MoveList list;
+    list.checkInfo() = inCheck(Side, position);
+    Position work = position;
+    Generator<Side>::all(work, list);
+    int count = 0;
+    forEachMove(list, [&](Move move) {
+        Position after = position;
+        uint32_t changed, prior;
+        makeMove(after, move, changed, prior, QueenType);
+        if (!inCheck(Side, after) && count < 256) moves[count++] = move;
+    });
+    return count;
+}
+
+}  // namespace
+
+void generateWhiteMoves(Position& position, MoveList& list) { Generator<White>::all(position, list); }
+void generateBlackMoves(Position& position, MoveList& list) { Generator<Black>::all(position, list); }
+void generateWhiteCaptures(Position& position, MoveList& list) { Generator<White>::captures(position, list); }
+void generateBlackCaptures(Position& position, MoveList& list) { Generator<Black>::captures(position, list); }
+void generateWhiteEvasions(Position& position, MoveList& list) { Generator<White>::evasions(position, list); }
+void generateBlackEvasions(Position& position, MoveList& list) { Generator<Black>::evasions(position, list); }
+
+void generateMoves(int side, Position& position, MoveList& list) {
+    if (side == White) generateWhiteMoves(position, list);
+    else generateBlackMoves(position, list);
+}
+
+void generateCaptures(int side, Position& position, MoveList& list) {
+    if (side == White) generateWhiteCaptures(position, list);
+    else generateBlackCaptures(position, list);
+}
+
+void generateEvasions(int side, Position& position, MoveList& list) {
+    if (side == White) generateWhiteEvasions(position, list);
+    else generateBlackEvasions(position, list);
+}
+
+int generateLegalMoves(const Position& position, Move* moves) {
+    return position.sideToMove == White ? legalMoves<White>(position, moves) : legalMoves<Black>(position, moves);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Turns the positions of PGN games into weighted book positions.
+//
+// Every position reached within the ply limit is counted once per game. Its
+// weight says how the side that moved into it should treat it:
+//   2  a main line: its move was played in at least mainShare percent as many
+//      games as the most played move from the same position;
+//   1  a playable side line;
+//   0  kept, but avoided: the move was marked dubious in at least half of its
+//      games, or it scored below avoidScore percent for the mover in the games
+//      with a result.
+// Positions reached by White's move carry +weight, by Black's move -weight.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "board/position.h"
+#include "pgn_reader.h"
+
+struct BookOptions {
+    int maxPly = 20;        // deepest position stored, in plies from the game's start
+    int minGames = 1;       // positions reached in fewer games are left out
+    int mainShare = 50;     // percent of the most played sibling that makes a main line
+    int avoidScore = 35;    // percent score for the mover below which a move is avoided
+};
+
+struct BookPosition {
+    Position sample;
+    uint32_t indexKey = 0;
+    uint32_t lockKey = 0;
+    int depth = 0;          // shortest distance from a game start
+    int games = 0;
+    int dubiousGames = 0;
+    int scoredGames = 0;
+    int moverHalfPoints = 0;   // 2 per win, 1 per draw of the side that moved into it
+    int lastGame = -1;
+    std::string path;       // the first line that reached it
+};
+
+struct BookBuilder {
+    BookOptions options;
+    std::unordered_map<uint64_t, BookPosition> positions;
+    // parent key -> child key -> number of games that played the move
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, int>> moves;
+    std::unordered_map<uint64_t, int> lastGameOfMove;
+    int gamesAdded = 0;
+    int linesAdded = 0;     // the main lines and variations of the games added
+};
+
+struct BookRecord {
+    uint32_t indexKey;
+    uint32_t lockKey;
+    int16_t weight;
+    int depth;
+    bool leaf;              // no stored position follows it
+    const BookPosition* position;
+};
+
+uint64_t positionKey(const Position& position);
+void addGame(BookBuilder& builder, const PgnGame& game);
+// The stored positions with their weights, sorted by key so that the file
+// does not depend on hash-map order.
+std::vector<BookRecord> bookRecords(const BookBuilder& builder);

@@ -1,12 +1,317 @@
-// Not built yet: the owner of this file replaces it.
 #include "eval/bitbase.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "board/colour.h"
+#include "eval/bitbase_index.h"
+
 Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
-void loadBitbases() {}
-int loadBitbase(Bitbase&, const char*) { return 0; }
-int probeBitbase(const Bitbase&, int64_t) { return NoVerdict; }
-int probeKpk(const Position&) { return NoVerdict; }
-int probeKppk(const Position&) { return NoVerdict; }
-int probeKpkp(const Position&, int) { return NoVerdict; }
-int probeKppkp(const Position&) { return NoVerdict; }
-int probeKpkr(const Position&) { return NoVerdict; }
-int probeKpkq(const Position&) { return NoVerdict; }
+
+namespace {
+
+constexpr int HeaderBytes = 12;
+// Far above any of the six layouts; a header claiming more is corrupt.
+constexpr int32_t MaxTotalBytes = 1 << 26;
+constexpr int32_t MaxStoredBlocks = 65536;   // block numbers are 16-bit
+
+int32_t readInt32(const uint8_t* bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+bool isPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
+// Reads the whole file; returns its length, or -1 when it cannot be opened or
+// read. The caller frees *contents.
+long readWholeFile(const char* fileName, uint8_t** contents) {
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (!file) return -1;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    uint8_t* buffer = nullptr;
+    if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        buffer = static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
+        if (!buffer || std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
+            std::free(buffer);
+            buffer = nullptr;
+            length = -1;
+        }
+    } else {
+        length = -1;
+    }
+    std::fclose(file);
+    *contents = buffer;
+    return length;
+}
+
+// The header and the block index must describe exactly the bytes that follow,
+// and every block number must name a stored block: a probe can then never
+// read outside the data.
+bool consistent(const uint8_t* bytes, long length, int32_t totalBytes, int32_t blockCount,
+                int32_t blockSize) {
+    if (totalBytes <= 0 || totalBytes > MaxTotalBytes || !isPowerOfTwo(blockSize) ||
+        totalBytes % blockSize != 0 || blockCount <= 0 || blockCount > MaxStoredBlocks ||
+        blockCount > totalBytes / blockSize)
+        return false;
+    const int64_t entries = totalBytes / blockSize;
+    const int64_t expected = HeaderBytes + 2 * entries + static_cast<int64_t>(blockCount) * blockSize;
+    if (expected != length) return false;
+    for (int64_t k = 0; k < entries; ++k) {
+        const int entry = bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8;
+        if (entry >= blockCount) return false;
+    }
+    return true;
+}
+
+void clearBitbase(Bitbase& bitbase) {
+    std::free(bitbase.blockIndex);
+    std::free(bitbase.data);
+    bitbase = Bitbase{};
+}
+
+}  // namespace
+
+void loadBitbases() {
+    loadBitbase(KpkBitbase, "KPK.qbb");
+    loadBitbase(KpkpBitbase, "KPKP.qbb");
+    loadBitbase(KpkqBitbase, "KPKQ.qbb");
+    loadBitbase(KppkpBitbase, "KPPKP.qbb");
+    loadBitbase(KpkrBitbase, "KPKR.qbb");
+    loadBitbase(KppkBitbase, "KPPK.qbb");
+}
+
+int loadBitbase(Bitbase& bitbase, const char* fileName) {
+    clearBitbase(bitbase);
+    uint8_t* bytes = nullptr;
+    const long length = readWholeFile(fileName, &bytes);
+    if (length < HeaderBytes) {
+        std::free(bytes);
+        return 0;
+    }
+    const int32_t totalBytes = readInt32(bytes), blockCount = readInt32(bytes + 4),
+                  blockSize = readInt32(bytes + 8);
+    if (!consistent(bytes, length, totalBytes, blockCount, blockSize)) {
+        std::free(bytes);
+        return 0;
+    }
+    const int32_t entries = totalBytes / blockSize;
+    auto* blockIndex = static_cast<uint16_t*>(std::malloc(2 * static_cast<size_t>(entries)));
+    auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(blockCount) * blockSize));
+    if (!blockIndex || !data) {
+        std::free(blockIndex);
+        std::free(data);
+        std::free(bytes);
+        return 0;
+    }
+    for (int32_t k = 0; k < entries; ++k)
+        blockIndex[k] = static_cast<uint16_t>(bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8);
+    std::memcpy(data, bytes + HeaderBytes + 2 * static_cast<size_t>(entries),
+                static_cast<size_t>(blockCount) * blockSize);
+    std::free(bytes);
+    bitbase.totalBytes = totalBytes;
+    bitbase.blockSize = blockSize;
+    bitbase.blockCount = blockCount;
+    bitbase.blockIndex = blockIndex;
+    bitbase.data = data;
+    return 1;
+}
+
+int probeBitbase(const Bitbase& bitbase, int64_t index) {
+    if (!bitbase.data || index < 0 || index >= 8 * static_cast<int64_t>(bitbase.totalBytes)) return NoVerdict;
+    const int64_t byteNumber = index >> 3;
+    const int64_t block = byteNumber / bitbase.blockSize;
+    const uint8_t byte = bitbase.data[static_cast<int64_t>(bitbase.blockIndex[block]) * bitbase.blockSize +
+                                      (byteNumber & (bitbase.blockSize - 1))];
+    return (byte >> (index & 7)) & 1;
+}
+
+namespace {
+
+// Squares of one ending seen from the probing side: its pawns move towards row 0.
+template <int Side>
+int frameSquare(int boardSquare) {
+    const int square = bitbaseSquare(boardSquare);
+    if constexpr (Side == White) return square;
+    else return turnBoard(square);   // Black probes on the board turned through 180 degrees
+}
+
+// The n-th occupied pawn slot of a list (n from 0), or 0 when there is none.
+int pawnInSlotOrder(const uint8_t* pieces, int n) {
+    for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot)
+        if (pieces[slot] != EmptySlot && n-- == 0) return pieces[slot];
+    return 0;
+}
+
+// The square of the first piece of the given code in a list, or 0.
+int pieceWithCode(const Position& position, const uint8_t* pieces, int code) {
+    for (int slot = 0; slot < KingSlot; ++slot)
+        if (pieces[slot] != EmptySlot && position.board[pieces[slot]] == code) return pieces[slot];
+    return 0;
+}
+
+template <int Side>
+int probingToMove(const Position& position) {
+    return position.sideToMove == Side ? 1 : 0;
+}
+
+template <int Side>
+int probeKpkFor(const Position& position) {
+    using Us = Colour<Side>;
+    const int pawn = pawnInSlotOrder(Us::pieces(position), 0);
+    if (!pawn) return NoVerdict;
+    return probeBitbase(KpkBitbase, kpkIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                             frameSquare<Side>(Colour<Us::enemy>::kingSquare(position)),
+                                             frameSquare<Side>(pawn), probingToMove<Side>(position)));
+}
+
+template <int Side>
+int probeKppkFor(const Position& position) {
+    using Us = Colour<Side>;
+    const int mainPawn = pawnInSlotOrder(Us::pieces(position), 0);
+    const int secondPawn = pawnInSlotOrder(Us::pieces(position), 1);
+    if (!secondPawn) return NoVerdict;
+    return probeBitbase(KppkBitbase,
+                        kppkIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                  frameSquare<Side>(Colour<Us::enemy>::kingSquare(position)),
+                                  frameSquare<Side>(mainPawn), frameSquare<Side>(secondPawn),
+                                  probingToMove<Side>(position)));
+}
+
+template <int Side>
+int probeKpkpFor(const Position& position) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    const int mainPawn = pawnInSlotOrder(Us::pieces(position), 0);
+    const int enemyPawn = pawnInSlotOrder(Them::pieces(position), 0);
+    if (!mainPawn || !enemyPawn) return NoVerdict;
+    return probeBitbase(KpkpBitbase, kpkpIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                               frameSquare<Side>(Them::kingSquare(position)),
+                                               frameSquare<Side>(mainPawn), frameSquare<Side>(enemyPawn),
+                                               probingToMove<Side>(position)));
+}
+
+// Side is the side with two pawns; the enemy's single pawn must stand right
+// behind one of them (that one is implied by the layout).
+template <int Side>
+int probeKppkpFor(const Position& position) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    const int enemyPawn = pawnInSlotOrder(Them::pieces(position), 0);
+    const int first = pawnInSlotOrder(Us::pieces(position), 0);
+    const int second = pawnInSlotOrder(Us::pieces(position), 1);
+    if (!enemyPawn || !second) return NoVerdict;
+    const int blocker = enemyPawn + Them::forward;
+    int mainPawn = 0;
+    if (first == blocker) mainPawn = second;
+    else if (second == blocker) mainPawn = first;
+    else return NoVerdict;
+    return probeBitbase(KppkpBitbase, kppkpIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                                 frameSquare<Side>(Them::kingSquare(position)),
+                                                 frameSquare<Side>(mainPawn), frameSquare<Side>(enemyPawn),
+                                                 probingToMove<Side>(position)));
+}
+
+// Does the rook see the king along a rank or file once the pawn has gone from
+// `from` to `to`?
+bool rookSeesKing(const Position& position, int rook, int king, int from, int to) {
+    for (int step : {-10, 10, -1, 1})
+        for (int square = rook + step;; square += step) {
+            if (square == king) return true;
+            if (square == to || (square != from && position.board[square] != Empty)) break;
+        }
+    return false;
+}
+
+// KPKR: pawns still on their 2nd or 3rd rank are first advanced to the 4th
+// with the pawn side to move; where that cannot be done the rook side is taken
+// to win. An advance that would leave the pawn side's king in the rook's line
+// is no legal move either.
+template <int Side>
+int probeKpkrFor(const Position& position) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    const int start = pawnInSlotOrder(Us::pieces(position), 0);
+    int pawn = start;
+    const int rook = pieceWithCode(position, Them::pieces(position), Them::rook);
+    if (!pawn || !rook) return NoVerdict;
+    int toMove = probingToMove<Side>(position);
+    const int row = bitbaseRow(frameSquare<Side>(pawn));
+    if (row >= 5) {
+        if (!toMove || position.board[pawn + Us::forward] != Empty) return RookSideWins;
+        pawn += Us::forward;
+        if (row == 6) {
+            if (position.board[pawn + Us::forward] != Empty) return RookSideWins;
+            pawn += Us::forward;
+        }
+        if (rookSeesKing(position, rook, Us::kingSquare(position), start, pawn)) return RookSideWins;
+        toMove = 0;
+    }
+    return probeBitbase(KpkrBitbase, kpkrIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                               frameSquare<Side>(Them::kingSquare(position)),
+                                               frameSquare<Side>(pawn), frameSquare<Side>(rook), toMove));
+}
+
+template <int Side>
+int probeKpkqFor(const Position& position) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    const int pawn = pawnInSlotOrder(Us::pieces(position), 0);
+    const int queen = pieceWithCode(position, Them::pieces(position), Them::queen);
+    if (!pawn || !queen) return NoVerdict;
+    return probeBitbase(KpkqBitbase, kpkqIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                               frameSquare<Side>(Them::kingSquare(position)),
+                                               frameSquare<Side>(pawn), frameSquare<Side>(queen),
+                                               probingToMove<Side>(position)));
+}
+
+// The side owning exactly `pawns` pawns while the other owns `enemyPawns`.
+int sideWithPawns(const Position& position, int pawns, int enemyPawns) {
+    if (position.whitePawnCount == pawns && position.blackPawnCount == enemyPawns) return White;
+    if (position.blackPawnCount == pawns && position.whitePawnCount == enemyPawns) return Black;
+    return 0;
+}
+
+}  // namespace
+
+int probeKpk(const Position& position) {
+    const int side = sideWithPawns(position, 1, 0);
+    if (side == White) return probeKpkFor<White>(position);
+    if (side == Black) return probeKpkFor<Black>(position);
+    return NoVerdict;
+}
+
+int probeKppk(const Position& position) {
+    const int side = sideWithPawns(position, 2, 0);
+    if (side == White) return probeKppkFor<White>(position);
+    if (side == Black) return probeKppkFor<Black>(position);
+    return NoVerdict;
+}
+
+int probeKpkp(const Position& position, int probingSide) {
+    return probingSide == White ? probeKpkpFor<White>(position) : probeKpkpFor<Black>(position);
+}
+
+int probeKppkp(const Position& position) {
+    const int side = sideWithPawns(position, 2, 1);
+    if (side == White) return probeKppkpFor<White>(position);
+    if (side == Black) return probeKppkpFor<Black>(position);
+    return NoVerdict;
+}
+
+int probeKpkr(const Position& position) {
+    const int side = sideWithPawns(position, 1, 0);
+    if (side == White) return probeKpkrFor<White>(position);
+    if (side == Black) return probeKpkrFor<Black>(position);
+    return NoVerdict;
+}
+
+int probeKpkq(const Position& position) {
+    const int side = sideWithPawns(position, 1, 0);
+    if (side == White) return probeKpkqFor<White>(position);
+    if (side == Black) return probeKpkqFor<Black>(position);
+    return NoVerdict;
+}

@@ -1,3 +1,10 @@
 #pragma once
+#include <cstdint>
+
+#include "board/move.h"
+
 // "bench [DEPTH]" command-line mode; returns the exit status.
 int runBench(int argc, char** argv);
+// One bench search from a fresh state: the nodes searched (0 when the text is
+// rejected), the score and the best move.
+uint64_t benchPosition(const char* fen, int depth, int& score, Move& best);

@@ -1,5 +1,17 @@
 #pragma once
+#include <atomic>
+
 #include "board/position.h"
 
-// Modes: 0 think (play and announce), 1 analyse, 2 ponder.
+// Modes: 0 think (play and announce), 1 analyse, 2 ponder (play only after a
+// ponder hit). Returns the final score, White's view.
+constexpr int ModeThink = 0, ModeAnalyse = 1, ModePonder = 2;
 int searchRoot(Position& gamePosition, int mode, int depthLimit);
+
+// The per-iteration set-up of the search position and the root's ply records.
+void rootSetup(const Position& gamePosition);
+
+// The game ply of the root position of the running search.
+extern std::atomic<int> rootGamePly;
+// firstMoveStartTicks when the first root move of the iteration is not timed.
+constexpr int NotTimed = -1;

@@ -15,7 +15,6 @@ Event searchIdleEvent(true);
 
 constexpr float AnalysisTargetSeconds = 1200.0f;
 constexpr int AnalysisDepthLimit = 34;
-constexpr int ModeThink = 0, ModeAnalyse = 1, ModePonder = 2;
 
 void startSearch(int request) {
     if (ponderState > 0 || searching != 0) return;
@@ -70,8 +69,11 @@ static void think() {
     // would be lost and the next search would run on a position the command
     // thread is about to replace.
     while (engineToMove()) {
+        int sideBefore = currentPosition.sideToMove;
         searchRoot(currentPosition, ModeThink, maxDepth);
-        if (stopRequest == StopAbort) break;
+        // A root with no legal move (mate, stalemate) never moves: searching
+        // it again would loop for ever.
+        if (stopRequest == StopAbort || currentPosition.sideToMove == sideBefore) break;
     }
 }
 

@@ -41,6 +41,33 @@ void allocateTable(int exponent);
 void clearHash();
 uint32_t tableBucketCount();
 
+// Probing and storing. Scores are White's view; ply is the ply of the node
+// that probes or stores (the parent of the position), depth the depth the
+// position is (to be) searched to.
+constexpr int NoTableScore = -19999;   // a probe that gives no score
+constexpr int MateScoreBound = 9900;   // above this a score counts as a mate score
+constexpr int TableMoveSlack = 80, TableMoveMargin = 150;
+constexpr int FiftyMoveLimit = 100;    // half-moves; no stores from there on
+
+inline TransBucket& bucketFor(uint32_t fullIndexKey) { return TransTable.buckets[fullIndexKey & TransTable.mask]; }
+
+// Cut-off score from one matching slot, or NoTableScore. Rewrites a mate
+// score for the probing ply.
+int probeScore(TransEntry& slot, int ply, int depth, int alpha, int beta);
+// Hash move from one matching slot, or NoMove. side: to move in the position.
+Move probeMove(const TransEntry& slot, int depth, int alpha, int beta, int side, int pvFound);
+// Slot 0 then slot 1: a cut-off score (NoTableScore if none) and otherwise
+// possibly a hash move in hashMove (NoMove if none).
+int probeChild(uint32_t fullIndexKey, uint32_t lockKey, int ply, int depth, int alpha, int beta, int side,
+               int pvFound, Move& hashMove);
+void storeEntry(TransBucket& bucket, uint32_t lockKey, int score, Move move, int alpha, int beta, int ply,
+                int depth);
+// Stores position (keys as kept in the record) unless its fifty-move count
+// has reached FiftyMoveLimit.
+void storePosition(const Position& position, int score, Move move, int alpha, int beta, int ply, int depth);
+// At the start of every search not answered from the book.
+void advanceSearchAge();
+
 // The move kept for a position (slot 0, then slot 1, no depth or bound test),
 // or else the second move of the root principal variation; NoMove if none.
 Move lookupTableMove(const Position& position);

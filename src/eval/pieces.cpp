@@ -1,0 +1,145 @@
+// Rook, bishop and knight terms with their king-attack contributions.
+#include "eval/pieces.h"
+
+#include "eval/eval_colour.h"
+#include "eval/kingsafety.h"
+#include "eval/tables.h"
+
+const int RookMobilityOpen[7] = {-16, -6, 0, 2, 4, 6, 8};
+const int RookMobilityClosed[7] = {-16, -14, -2, 0, 2, 4, 6};
+const int RookGuardBonus[9] = {0, 20, 15, 9, 0, 0, 9, 15, 20};
+const int BishopMobility[7] = {-12, -6, -2, 0, 2, 4, 5};
+
+// Rank 8 first, files a..h.
+const int16_t KnightOutpost[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    5, 6, 9, 9, 9, 9, 6, 5, 0, 0,
+    6, 8, 10, 12, 12, 10, 8, 6, 0, 0,
+    3, 6, 7, 8, 8, 7, 6, 3, 0, 0,
+    2, 3, 4, 4, 4, 4, 3, 2, 0, 0,
+    0, 2, 2, 2, 2, 2, 2, 2, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+namespace {
+constexpr int OpenFileRookBonus = 21;
+constexpr int HalfOpenFileRookBonus = 10;
+constexpr int TrappedRookPenalty = 29;
+constexpr int BlockedCentreBishopPenalty = 8;
+constexpr int BlockedDiagonalPenalty = 6;
+constexpr int ShutInBishopPenalty = 150;
+constexpr int KnightAttackedByPawnPenalty = 22;
+constexpr int KnightFacingPawnPenalty = 8;
+
+// Free squares along the rank on one side: the first may hold an enemy
+// rook, queen or king, the next two must be empty.
+template <int Side>
+int rankFreedom(const uint8_t* board, int square, int step) {
+    using E = Colour<Colour<Side>::enemy>;
+    const int first = board[square + step];
+    if (first != Empty && first != E::rook && first != E::queen && first != E::king) return 0;
+    if (board[square + 2 * step] != Empty) return 1;
+    return board[square + 3 * step] == Empty ? 3 : 2;
+}
+
+template <int Side>
+bool trappedInCorner(int square, int king) {
+    const int home = relativeSquare<Side>(square), kingHome = relativeSquare<Side>(king);
+    if (home == G1 || home == H1 || home == H2) return kingHome == F1 || kingHome == G1;
+    if (home == A1 || home == B1 || home == A2) return kingHome == B1 || kingHome == C1;
+    return false;
+}
+}  // namespace
+
+template <int Side>
+int rookTerm(const Position& position, int square, int enemyKing, const PawnHashEntry& entry, int& attack) {
+    using C = Colour<Side>;
+    const uint8_t* board = position.board;
+    const int m = rankFreedom<Side>(board, square, 1) + rankFreedom<Side>(board, square, -1);
+    int r = 0;
+    const int rank = relativeRankOf<Side>(square);
+    if (rank >= 6 && (board[square + backward<Side> - 1] == C::pawn || board[square + backward<Side> + 1] == C::pawn))
+        r = RookGuardBonus[RankOf[square]];
+
+    const int fileBit = FileBit[FileOf[square]];
+    const int ownFiles = Side == White ? entry.whitePawnFiles : entry.blackPawnFiles;
+    const int enemyFiles = Side == White ? entry.blackPawnFiles : entry.whitePawnFiles;
+    const int enemyWeak = Side == White ? entry.blackWeakFiles : entry.whiteWeakFiles;
+    if (!(ownFiles & fileBit)) {
+        const bool open = !(enemyFiles & fileBit) || (enemyWeak & fileBit);
+        r += open ? OpenFileRookBonus : HalfOpenFileRookBonus;
+        const bool queenOnFile = FileOf[C::pieces(position)[QueenSlot]] == FileOf[square];
+        attack += rookFileAttack(open, queenOnFile, square, enemyKing);
+        r += RookMobilityOpen[m];
+    } else {
+        r += RookMobilityClosed[m];
+    }
+
+    if (((ownFiles | enemyFiles) & fileBit) && trappedInCorner<Side>(square, C::kingSquare(position)))
+        r -= TrappedRookPenalty;
+    return r;
+}
+
+template <int Side>
+int bishopTerm(const Position& position, int square, int enemyKing, int& attack) {
+    using C = Colour<Side>;
+    using E = Colour<C::enemy>;
+    const uint8_t* board = position.board;
+    const int home = relativeSquare<Side>(square);
+    int b = (home == D3 || home == E3) && board[square + backward<Side>] == C::pawn ? -BlockedCentreBishopPenalty : 0;
+
+    int n = 0;
+    const int forwardSteps[2] = {C::forward - 1, C::forward + 1};
+    for (int step : forwardSteps) {
+        const int next = board[square + step];
+        if (isPawn(next)) {
+            b -= BlockedDiagonalPenalty;
+            continue;
+        }
+        attack += bishopDiagonalAttack(step, square, enemyKing);
+        if (next != Empty) continue;
+        const int beyond = board[square + 2 * step];
+        if (beyond == Empty) {
+            n += 2;
+        } else {
+            n += 1;
+            if (isPawn(beyond)) b -= BlockedDiagonalPenalty;
+        }
+    }
+    attack += bishopDistanceAttack(square, enemyKing);
+    for (int step : forwardSteps)
+        if (board[square - step] == Empty) ++n;
+
+    if (n == 0) {
+        // No free square at all: shut in by an enemy pawn chain in front.
+        for (int step : forwardSteps)
+            if (board[square + step] == E::pawn &&
+                (board[square + 2 * step] == E::pawn || board[square + 2 * C::forward] == E::pawn))
+                b -= ShutInBishopPenalty;
+    }
+    return b + BishopMobility[n];
+}
+
+template <int Side>
+int knightTerm(const Position& position, int square, int enemyKing, int& attack) {
+    using C = Colour<Side>;
+    using E = Colour<C::enemy>;
+    const uint8_t* board = position.board;
+    int k = 0;
+    if (board[square + C::forward - 1] == E::pawn || board[square + C::forward + 1] == E::pawn)
+        k = -KnightAttackedByPawnPenalty;
+    if (board[square + backward<Side> - 1] == C::pawn || board[square + backward<Side> + 1] == C::pawn)
+        k += KnightOutpost[relativeSquare<Side>(square)];   // mirrored for Black, not negated
+    if (relativeRankOf<Side>(square) <= 4 && board[square + 3 * C::forward] == E::pawn) k -= KnightFacingPawnPenalty;
+    attack += knightAttack(square, enemyKing);
+    return k;
+}
+
+template int rookTerm<White>(const Position&, int, int, const PawnHashEntry&, int&);
+template int rookTerm<Black>(const Position&, int, int, const PawnHashEntry&, int&);
+template int bishopTerm<White>(const Position&, int, int, int&);
+template int bishopTerm<Black>(const Position&, int, int, int&);
+template int knightTerm<White>(const Position&, int, int, int&);
+template int knightTerm<Black>(const Position&, int, int, int&);

@@ -77,15 +77,11 @@ void readClock(const char* line, const char* format, std::atomic<float>& clock) 
     if (std::sscanf(line, format, &value) == 1 && std::isfinite(value)) clock = value;
 }
 
-void stopSearchAndWait(int stop) {
-    stopRequest = stop;
-    while (searching != 0) sleepMs(PollSleepMs);
-}
-
 void forceCommand() {
     humanSide = NeitherSide;
     analyzeMode = 0;
-    stopSearchAndWait(StopAbort);
+    stopRequest = StopAbort;
+    while (searching != 0) sleepMs(PollSleepMs);
 }
 
 void setBoardCommand(const char* line) {
@@ -125,20 +121,20 @@ void analyzeCommand() {
     startAnalysis();
 }
 
-void progressCommand() {
-    if (analyzeMode == 1 && searching != 0) reportProgress(0);
-}
-
 void depthCommand(const char* line) {
     int depth = 0;
     if (std::sscanf(line, "sd %d", &depth) == 1 && depth > 0) maxDepth = depth;
 }
 
-// "?" and "ping" hurry the search: it still plays its best move so far.
+// "?" and "ping" hurry the search: it still plays its best move so far, and
+// the pong comes after that move.
 void pingCommand(const char* line) {
     int number = 0;
     std::sscanf(line, "ping %d", &number);
-    stopSearchAndWait(StopMoveNow);
+    while (searching != 0) {
+        stopRequest = StopMoveNow;
+        sleepMs(PollSleepMs);
+    }
     char reply[32];
     std::snprintf(reply, sizeof reply, "pong %d\n", number);
     printLine(reply);
@@ -172,7 +168,7 @@ void handleWinboardLine(const char* line) {
     if (contains(line, "result")) resultCommand(line);
     if (contains(line, "draw")) drawCommand();
     if (contains(line, "analyze")) analyzeCommand();
-    if (isSingleCharacterLine(line, '.')) progressCommand();
+    if (isSingleCharacterLine(line, '.')) reportProgress(0);   // prints only while an analysis runs
     if (contains(line, "sd ")) depthCommand(line);
     if (isSingleCharacterLine(line, '?')) stopRequest = StopMoveNow;
     if (contains(line, "ping")) pingCommand(line);

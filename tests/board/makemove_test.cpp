@@ -147,7 +147,8 @@ TEST_F(MakeMove, ResultsClassesAndChangeLists) {
         EXPECT_EQ(p.epSquare, c.ep) << c.name;
         EXPECT_EQ(p.ply, before.ply + 1) << c.name;
         EXPECT_TRUE(recordAgreesWithBoard(p)) << c.name;
-        const bool irreversible = before.board[c.to] != Empty || (before.board[c.from & 0x7f] & 7) == PawnType;
+        const bool irreversible =
+            !isCastling(move) && (before.board[c.to] != Empty || (before.board[c.from] & 7) == PawnType);
         EXPECT_EQ(p.irreversiblePly, irreversible ? p.ply + 1 : before.irreversiblePly) << c.name;
         if (c.changed) {
             EXPECT_EQ(changed, c.changed) << c.name;

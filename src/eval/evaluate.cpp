@@ -30,6 +30,8 @@ constexpr int FewPiecesFrom = 1051;
 constexpr int RookAndBishop = 842;
 constexpr int SeventhRankMaterialBelow = 1470;
 
+}  // namespace
+
 // A bishop that took a rook's pawn on the seventh rank and is shut in by the pawns.
 template <int Side>
 int trappedBishop(const Position& p) {
@@ -81,6 +83,13 @@ int rooksOnSeventh(const Position& p, const PawnHashEntry& entry, int enemyNonPa
     return scoreSign<Side> * bonus;
 }
 
+template int trappedBishop<White>(const Position&);
+template int trappedBishop<Black>(const Position&);
+template int rooksOnSeventh<White>(const Position&, const PawnHashEntry&, int);
+template int rooksOnSeventh<Black>(const Position&, const PawnHashEntry&, int);
+
+namespace {
+
 // Rooks, queen, knights and bishops of one side, with their attack sum.
 template <int Side>
 int scorePieces(const Position& p, const PawnHashEntry& entry, int enemyShelter, int ownNonPawn, bool endgame,
@@ -100,17 +109,15 @@ int scorePieces(const Position& p, const PawnHashEntry& entry, int enemyShelter,
     return scoreSign<Side> * value;
 }
 
-// Scores beyond ±4 are rounded down to a multiple of 4 in 16 bits.
-int finalRounding(int score) {
-    if (score > 4 || score < -4) return int16_t(uint16_t(score) & 0xFFFC);
-    return int16_t(score);
-}
+// An ending or a lazy exit returns its score as it stands; the full
+// evaluation is rounded.
+struct Evaluation {
+    int score;
+    bool rounded;
+};
+inline Evaluation asResult(int score) { return {score, false}; }
 
-inline int asResult(int score) { return int16_t(score); }
-
-}  // namespace
-
-int evaluatePosition(const Position& p, int alpha, int beta) {
+Evaluation evaluate(const Position& p, int alpha, int beta) {
     const int whitePieces = p.whitePieceCount, blackPieces = p.blackPieceCount;
     const int whitePawns = p.whitePawnCount, blackPawns = p.blackPawnCount;
     const int whiteKing = p.whitePieces[KingSlot], blackKing = p.blackPieces[KingSlot];
@@ -193,5 +200,19 @@ int evaluatePosition(const Position& p, int alpha, int beta) {
         score += kingSquareScore(WhiteKing, whiteKing, blackNonPawn);
         score += kingSquareScore(BlackKing, blackKing, whiteNonPawn);
     }
-    return finalRounding(score);
+    return {score, true};
+}
+
+}  // namespace
+
+int roundEvaluation(int score) {
+    if (score > 4 || score < -4) return int16_t(uint16_t(score) & 0xFFFC);
+    return int16_t(score);
+}
+
+int evaluateUnrounded(const Position& position, int alpha, int beta) { return evaluate(position, alpha, beta).score; }
+
+int evaluatePosition(const Position& position, int alpha, int beta) {
+    const Evaluation result = evaluate(position, alpha, beta);
+    return result.rounded ? roundEvaluation(result.score) : int16_t(result.score);
 }

@@ -18,9 +18,13 @@ extern uint32_t RepetitionKeys[GameRecordCapacity];
 constexpr Move NullMoveRecord = -1;
 
 void clearGameRecord(GameRecord* game);   // null: the current game
-void recordMove(GameRecord* game, Move move, const Position& before);
+void recordMove(GameRecord* game, Move move, const Position& before);   // promotes to pendingPromotion
+void recordMoveAs(GameRecord* game, Move move, const Position& before, int promotionPiece);
 // The seven-character text of a move made from before (promotion from pendingPromotion).
 void moveText(char* out, Move move, const Position& before);
+void moveTextAs(char* out, Move move, const Position& before, int promotionPiece);
+// The key repetitions are compared by: the full index key from scratch.
+uint32_t repetitionKey(const Position& position);
 int repetitionCount(const Position& position);
 constexpr int HasLegalMove = 0, Checkmated = 1, Stalemated = 2;
 int mateStatus(const Position& position, int side);

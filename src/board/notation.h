@@ -25,3 +25,10 @@ int formatMove(char* out, int code, int style);
 // Coordinate form with a lower-case promotion letter, as UCI requires ("e7e8q ").
 int formatUciMove(char* out, int code);
 void formatLongMove(char* out, int from, int to, const Position& position);
+
+// Writes a board square as a file letter and a rank digit; returns the end.
+inline char* writeSquare(char* out, int square) {
+    out[0] = static_cast<char>('a' + (square - 22) % 10);
+    out[1] = static_cast<char>('8' - (square - 22) / 10);
+    return out + 2;
+}

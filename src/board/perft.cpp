@@ -1,3 +1,148 @@
-// Not built yet: the owner of this file replaces it.
+// Perft: counting the leaves of the legal move tree, for checking the
+// generators and move making against known counts and for measuring them.
 #include "board/perft.h"
-int runPerft(int, char**) { return 1; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position_tail.h"
+#include "eval/tables.h"
+
+namespace {
+
+// A pawn move onto the last rank counts once for every piece it may become.
+constexpr int PromotionPieces[4] = {QueenType, RookType, BishopType, KnightType};
+
+bool isPromotion(const Position& position, Move move) {
+    if (isCastling(move) || (position.board[moveFrom(move)] & 7) != PawnType) return false;
+    const int rank = RankOf[moveTo(move)];
+    return rank == 8 || rank == 1;
+}
+
+template <int Side>
+uint64_t countByCopy(const Position& position, int depth) {
+    MoveList list;
+    list.checkInfo() = inCheck(Side, position);
+    Position work = position;
+    generateMoves(Side, work, list);
+    uint64_t nodes = 0;
+    forEachMove(list, [&](Move move) {
+        const int choices = isPromotion(position, move) ? 4 : 1;
+        for (int k = 0; k < choices; ++k) {
+            Position after = position;
+            uint32_t changed, prior;
+            makeMove(after, move, changed, prior, PromotionPieces[k]);
+            if (inCheck(Side, after)) return;   // the promoted piece does not change legality
+            if (depth <= 1) {
+                nodes += choices;
+                return;
+            }
+            nodes += countByCopy<Side ^ 3>(after, depth - 1);
+        }
+    });
+    return nodes;
+}
+
+// Legality tested before the move, as the search does it: evasions when in
+// check, otherwise the square test for king moves and the pin test for the
+// rest; moves are made and taken back in place.
+template <int Side>
+uint64_t countBySearchPath(Position& position, int depth) {
+    MoveList list;
+    const int checkInfo = checkInfoOfSide(Side, position);
+    list.checkInfo() = checkInfo;
+    if (checkInfo) generateEvasions(Side, position, list);
+    else generateMoves(Side, position, list);
+    uint64_t nodes = 0;
+    forEachMove(list, [&](Move move) {
+        if (!checkInfo) {
+            const bool kingMove = moveSlot(move) == KingSlot;
+            if (kingMove ? isAttacked(position, moveTo(move), Side) : exposesOwnKing(Side, position, move)) return;
+        }
+        const int choices = isPromotion(position, move) ? 4 : 1;
+        if (depth <= 1) {
+            nodes += choices;
+            return;
+        }
+        for (int k = 0; k < choices; ++k) {
+            PositionTail tail;
+            saveTail(position, tail);
+            uint32_t changed, prior;
+            makeMove(position, move, changed, prior, PromotionPieces[k]);
+            nodes += countBySearchPath<Side ^ 3>(position, depth - 1);
+            restoreSquares(position, changed, prior);
+            restoreTail(position, tail);
+        }
+    });
+    return nodes;
+}
+
+int coordinateText(char* out, const Position& position, Move move, int promotionPiece) {
+    int from = moveFrom(move);
+    if (isCastling(move)) from = moveTo(move) < A7 ? E8 : E1;
+    char* end = writeSquare(writeSquare(out, from), moveTo(move));
+    if (isPromotion(position, move)) *end++ = "..pbnrqk"[promotionPiece];
+    *end = 0;
+    return static_cast<int>(end - out);
+}
+
+}  // namespace
+
+uint64_t perftCount(const Position& position, int depth) {
+    if (depth <= 0) return 1;
+    return position.sideToMove == White ? countByCopy<White>(position, depth) : countByCopy<Black>(position, depth);
+}
+
+uint64_t perftSearchPathCount(Position& position, int depth) {
+    if (depth <= 0) return 1;
+    return position.sideToMove == White ? countBySearchPath<White>(position, depth)
+                                        : countBySearchPath<Black>(position, depth);
+}
+
+int runPerft(int argc, char** argv) {
+    const int depth = argc >= 3 ? std::atoi(argv[2]) : 0;
+    if (depth < 1 || depth > MaxPerftDepth) {
+        std::fprintf(stderr, "usage: %s perft DEPTH(1..%d) [FEN fields...]\n", argv[0], MaxPerftDepth);
+        return 1;
+    }
+    Position root;
+    if (argc > 3) {
+        std::string fen;
+        for (int k = 3; k < argc; ++k) fen += std::string(k > 3 ? " " : "") + argv[k];
+        if (!parseFen(root, fen.c_str(), static_cast<int>(fen.size()))) {
+            std::fprintf(stderr, "rejected FEN: %s\n", fen.c_str());
+            return 1;
+        }
+    } else {
+        setStartPosition(root);
+    }
+
+    const int side = root.sideToMove;
+    MoveList list;
+    list.checkInfo() = inCheck(side, root);
+    Position work = root;
+    generateMoves(side, work, list);
+    uint64_t total = 0;
+    forEachMove(list, [&](Move move) {
+        const int choices = isPromotion(root, move) ? 4 : 1;
+        for (int k = 0; k < choices; ++k) {
+            Position after = root;
+            uint32_t changed, prior;
+            makeMove(after, move, changed, prior, PromotionPieces[k]);
+            if (inCheck(side, after)) return;
+            const uint64_t nodes = perftCount(after, depth - 1);
+            char text[8];
+            coordinateText(text, root, move, PromotionPieces[k]);
+            std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+            total += nodes;
+        }
+    });
+    std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,177 @@
+"""Thinking, moving and analysing through the real program, as a WinBoard GUI drives it."""
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import engine_session as es
+
+MOVE_LINE = re.compile(r"^move (?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?)$")
+THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+) (.*)$")
+STAT01 = re.compile(r"^stat01: \d+ \d+ \d+ -?\d+ \d+ \S*")
+
+BACK_RANK_MATE = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -"
+MATE_IN_TWO = "r5k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - -"
+ONE_LEGAL_MOVE = "k7/8/8/8/8/8/1r6/K7 w - -"
+LONG_CLOCK = ("level 0 60 0", "time 360000", "otim 360000")   # an hour: the search runs until told
+
+
+def score_of(text):
+    match = THINKING.match(text)
+    return int(match.group(2)) if match else None
+
+
+def is_move(text):
+    return text.startswith("move ")
+
+
+def thinking_lines(lines):
+    return [THINKING.match(t) for t in lines if THINKING.match(t)]
+
+
+class SearchSession(es.EngineSession):
+    def start(self, *setup):
+        self.send("xboard", "protover 2")
+        self.read_until(lambda t: t == "feature done=1")
+        self.send("new", *setup)
+
+    def think_on(self, fen, *setup):
+        self.start("force", "setboard " + fen, *setup)
+        self.send("go")
+
+
+class ThinkAndMove(unittest.TestCase):
+    def test_thinks_within_its_budget_and_moves_with_the_record_text(self):
+        with SearchSession() as engine:
+            # One minute each: about 1.3 s for the first move.
+            engine.start("level 0 1 0", "time 6000", "otim 6000", "post")
+            started = time.monotonic()
+            engine.send("go")
+            lines = engine.read_until(is_move, timeout=15)
+            spent = time.monotonic() - started
+            self.assertRegex(lines[-1], MOVE_LINE)
+            self.assertLess(spent, 4.0, "the budget is about 1.3 s")
+            self.assertGreater(spent, 0.5, "it used its time")
+            self.assertTrue(thinking_lines(lines), "post shows thinking lines")
+            # One move, then the engine waits for its opponent.
+            engine.expect_silence(0.5)
+
+    def test_mate_in_one_is_played_and_announced(self):
+        with SearchSession() as engine:
+            engine.think_on(BACK_RANK_MATE, "level 0 1 0", "time 6000")
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertEqual(lines[-1], "move Ra1-a8+")
+            self.assertEqual(engine.read_until(lambda t: True, timeout=5)[-1], "1-0 {White Mates}")
+
+    def test_mate_in_two_is_found(self):
+        with SearchSession() as engine:
+            engine.think_on(MATE_IN_TWO, "level 0 1 0", "time 6000", "post")
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertRegex(lines[-1], r"^move Re[12]-e8\+$")
+            scores = [int(m.group(2)) for m in thinking_lines(lines)]
+            self.assertIn(9995, scores, "a mate in two reads 9995 for White")
+            self.assertEqual(int(thinking_lines(lines)[-1].group(2)), 9995)
+
+    def test_nopost_silences_thinking_lines(self):
+        with SearchSession() as engine:
+            engine.start("level 0 1 0", "time 3000", "otim 3000", "post", "nopost")
+            engine.send("go")
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertEqual(lines, [lines[-1]], "only the move line")
+
+    def test_single_legal_move_stops_after_iteration_four(self):
+        with SearchSession() as engine:
+            engine.think_on(ONE_LEGAL_MOVE, *LONG_CLOCK, "post")
+            started = time.monotonic()
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertLess(time.monotonic() - started, 5.0)
+            self.assertEqual(lines[-1], "move Ka1xb2")
+            depths = [int(m.group(1)) for m in thinking_lines(lines)]
+            self.assertEqual(max(depths), 4, lines)
+
+    def test_sd_limits_the_depth(self):
+        with SearchSession() as engine:
+            engine.start(*LONG_CLOCK, "sd 5", "post")
+            engine.send("go")
+            lines = engine.read_until(is_move, timeout=30)
+            depths = [int(m.group(1)) for m in thinking_lines(lines)]
+            self.assertEqual(max(depths), 5, lines)
+
+
+class HurryAndDiscard(unittest.TestCase):
+    def wait_for_thinking(self, engine):
+        engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
+
+    def test_question_mark_moves_at_once(self):
+        with SearchSession() as engine:
+            engine.start(*LONG_CLOCK, "post")
+            engine.send("go")
+            self.wait_for_thinking(engine)
+            sent = time.monotonic()
+            engine.send("?")
+            lines = engine.read_until(is_move, timeout=5)
+            self.assertLess(time.monotonic() - sent, 2.0)
+            self.assertRegex(lines[-1], MOVE_LINE)
+
+    def test_ping_while_thinking_answers_after_the_move(self):
+        with SearchSession() as engine:
+            engine.start(*LONG_CLOCK, "post")
+            engine.send("go")
+            self.wait_for_thinking(engine)
+            before = engine.ping(7, timeout=5)
+            moves = [t for t in before if is_move(t)]
+            self.assertEqual(len(moves), 1, before)
+            self.assertRegex(moves[0], MOVE_LINE)
+
+    def test_force_discards_the_running_search(self):
+        with SearchSession() as engine:
+            engine.start(*LONG_CLOCK, "post")
+            engine.send("go")
+            self.wait_for_thinking(engine)
+            engine.send("force")
+            after = engine.ping(1, timeout=5)
+            self.assertFalse([t for t in after if is_move(t)], after)
+            engine.expect_silence(0.5)
+
+    def test_go_while_thinking_restarts_and_moves_once(self):
+        with SearchSession() as engine:
+            engine.start("level 0 1 0", "time 3000", "otim 3000", "post")
+            engine.send("go")
+            self.wait_for_thinking(engine)
+            engine.send("go")
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertEqual(len([t for t in lines if is_move(t)]), 1)
+            engine.expect_silence(1.0)
+
+
+class Analysis(unittest.TestCase):
+    def test_analyze_reports_progress_and_force_stops_it(self):
+        with SearchSession() as engine:
+            engine.start("force", "post", "analyze")
+            lines = engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
+            self.assertFalse([t for t in lines if is_move(t)])
+            engine.send(".")
+            lines = engine.read_until(lambda t: t.startswith("stat01:"), timeout=10)
+            self.assertRegex(lines[-1], STAT01)
+            engine.send("force")
+            after = engine.ping(2, timeout=5)
+            self.assertFalse([t for t in after if is_move(t)], after)
+            engine.expect_silence(0.7)
+            engine.send(".")
+            engine.expect_silence(0.5)
+
+    def test_analysis_of_a_mate_ends_without_a_move(self):
+        with SearchSession() as engine:
+            engine.start("force", "setboard " + BACK_RANK_MATE, "post", "analyze")
+            lines = engine.read_until(lambda t: score_of(t) == 9997, timeout=15)
+            # Every finished iteration of an analysis is followed by its progress line.
+            self.assertRegex(engine.read_line().decode(), STAT01)
+            # The mate ends the deepening; the analysis then waits silently.
+            engine.expect_silence(1.0)
+            engine.send("force")
+            self.assertFalse([t for t in lines + engine.ping(3) if is_move(t)])
+
+if __name__ == "__main__":
+    es.main()

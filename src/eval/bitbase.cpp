@@ -139,10 +139,12 @@ int frameSquare(int boardSquare) {
     else return turnBoard(square);   // Black probes on the board turned through 180 degrees
 }
 
-// The n-th occupied pawn slot of a list (n from 0), or 0 when there is none.
-int pawnInSlotOrder(const uint8_t* pieces, int n) {
+// The square of the n-th pawn (n from 0) in slot order, or 0 when there is
+// none. Promoted pieces may keep a pawn slot, so the board decides.
+int pawnInSlotOrder(const Position& position, const uint8_t* pieces, int n) {
     for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot)
-        if (pieces[slot] != EmptySlot && n-- == 0) return pieces[slot];
+        if (pieces[slot] != EmptySlot && (position.board[pieces[slot]] & 7) == PawnType && n-- == 0)
+            return pieces[slot];
     return 0;
 }
 
@@ -161,7 +163,7 @@ int probingToMove(const Position& position) {
 template <int Side>
 int probeKpkFor(const Position& position) {
     using Us = Colour<Side>;
-    const int pawn = pawnInSlotOrder(Us::pieces(position), 0);
+    const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     if (!pawn) return NoVerdict;
     return probeBitbase(KpkBitbase, kpkIndex(frameSquare<Side>(Us::kingSquare(position)),
                                              frameSquare<Side>(Colour<Us::enemy>::kingSquare(position)),
@@ -171,8 +173,8 @@ int probeKpkFor(const Position& position) {
 template <int Side>
 int probeKppkFor(const Position& position) {
     using Us = Colour<Side>;
-    const int mainPawn = pawnInSlotOrder(Us::pieces(position), 0);
-    const int secondPawn = pawnInSlotOrder(Us::pieces(position), 1);
+    const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
+    const int secondPawn = pawnInSlotOrder(position, Us::pieces(position), 1);
     if (!secondPawn) return NoVerdict;
     return probeBitbase(KppkBitbase,
                         kppkIndex(frameSquare<Side>(Us::kingSquare(position)),
@@ -185,8 +187,8 @@ template <int Side>
 int probeKpkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
-    const int mainPawn = pawnInSlotOrder(Us::pieces(position), 0);
-    const int enemyPawn = pawnInSlotOrder(Them::pieces(position), 0);
+    const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
+    const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
     if (!mainPawn || !enemyPawn) return NoVerdict;
     return probeBitbase(KpkpBitbase, kpkpIndex(frameSquare<Side>(Us::kingSquare(position)),
                                                frameSquare<Side>(Them::kingSquare(position)),
@@ -200,9 +202,9 @@ template <int Side>
 int probeKppkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
-    const int enemyPawn = pawnInSlotOrder(Them::pieces(position), 0);
-    const int first = pawnInSlotOrder(Us::pieces(position), 0);
-    const int second = pawnInSlotOrder(Us::pieces(position), 1);
+    const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
+    const int first = pawnInSlotOrder(position, Us::pieces(position), 0);
+    const int second = pawnInSlotOrder(position, Us::pieces(position), 1);
     if (!enemyPawn || !second) return NoVerdict;
     const int blocker = enemyPawn + Them::forward;
     int mainPawn = 0;
@@ -234,7 +236,7 @@ template <int Side>
 int probeKpkrFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
-    const int start = pawnInSlotOrder(Us::pieces(position), 0);
+    const int start = pawnInSlotOrder(position, Us::pieces(position), 0);
     int pawn = start;
     const int rook = pieceWithCode(position, Them::pieces(position), Them::rook);
     if (!pawn || !rook) return NoVerdict;
@@ -259,7 +261,7 @@ template <int Side>
 int probeKpkqFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
-    const int pawn = pawnInSlotOrder(Us::pieces(position), 0);
+    const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int queen = pieceWithCode(position, Them::pieces(position), Them::queen);
     if (!pawn || !queen) return NoVerdict;
     return probeBitbase(KpkqBitbase, kpkqIndex(frameSquare<Side>(Us::kingSquare(position)),

@@ -112,8 +112,10 @@ const BookEntry* findBookEntry(const OpeningBook& book, uint32_t indexKey, uint3
 }
 
 bool removeBookPosition(OpeningBook& book, const Position& position) {
-    const uint32_t indexKey = boardIndexKey(position);
-    const uint32_t lockKey = boardLockKey(position);
+    return removeBookEntry(book, boardIndexKey(position), boardLockKey(position));
+}
+
+bool removeBookEntry(OpeningBook& book, uint32_t indexKey, uint32_t lockKey) {
     const uint16_t check = checkOf(indexKey);
     BookEntry* previous = nullptr;
     BookEntry* entry = &book.table[indexKey & BookBucketMask];

@@ -52,7 +52,9 @@ int loadBook(OpeningBook& book, const char* fileName);
 void encodeBookRecord(uint8_t* out, uint32_t indexKey, uint32_t lockKey, int16_t weight);
 
 const BookEntry* findBookEntry(const OpeningBook& book, uint32_t indexKey, uint32_t lockKey);
-// Deletes the position if stored; true when it was.
+// Deletes the position if stored; true when it was. A table slot takes over
+// the entry chained behind it; a pool entry is unlinked (its slot is not reused).
+bool removeBookEntry(OpeningBook& book, uint32_t indexKey, uint32_t lockKey);
 bool removeBookPosition(OpeningBook& book, const Position& position);
 
 // The legal moves of the side to move whose resulting position is in the book

@@ -91,6 +91,24 @@ class ThinkAndMove(unittest.TestCase):
             depths = [int(m.group(1)) for m in thinking_lines(lines)]
             self.assertEqual(max(depths), 4, lines)
 
+    def test_a_book_move_reports_depth_zero_and_ten_times_its_weight(self):
+        if not os.path.exists(os.path.join(es.build_dir(), "TestBook.qcb")):
+            self.skipTest("no book built")
+        with SearchSession(data_files=("TestBook.qcb",)) as engine:
+            engine.start("level 0 1 0", "time 6000", "otim 6000", "post")
+            started = time.monotonic()
+            engine.send("go")
+            lines = engine.read_until(is_move, timeout=15)
+            self.assertLess(time.monotonic() - started, 1.0, "a book move needs no search")
+            self.assertEqual(len(lines), 2, lines)
+            final = THINKING.match(lines[0])
+            self.assertTrue(final, lines)
+            self.assertEqual(final.group(1), "0")
+            self.assertEqual(int(final.group(2)) % 10, 0)
+            self.assertEqual(final.group(4), "0", "no nodes searched")
+            move = final.group(5).split()[0]
+            self.assertEqual(lines[1], "move %s-%s" % (move[:2], move[2:4]))
+
     def test_sd_limits_the_depth(self):
         with SearchSession() as engine:
             engine.start(*LONG_CLOCK, "sd 5", "post")
@@ -172,6 +190,63 @@ class Analysis(unittest.TestCase):
             engine.expect_silence(1.0)
             engine.send("force")
             self.assertFalse([t for t in lines + engine.ping(3) if is_move(t)])
+
+INFO = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) (lowerbound )?time (\d+) nodes (\d+) nps (\d+) pv (.*) $")
+
+
+class UciSearch(unittest.TestCase):
+    def search(self, position, go="go depth 6"):
+        with es.EngineSession() as engine:
+            engine.send("uci")
+            engine.read_until(lambda t: t == "uciok")
+            engine.send(position, go)
+            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=20)
+            engine.send("isready")
+            lines += engine.read_until(lambda t: t == "readyok", timeout=5)[:-1]
+            return lines
+
+    def test_scores_are_the_movers_and_mates_count_moves(self):
+        for name, position, move in (
+                ("White mates", "position fen " + BACK_RANK_MATE, "a1a8"),
+                ("Black mates", "position fen r5k1/5ppp/8/8/8/8/5PPP/6K1 b - -", "a8a1")):
+            lines = self.search(position)
+            infos = [INFO.match(t) for t in lines if t.startswith("info depth")]
+            self.assertTrue(infos and all(infos), (name, lines))
+            self.assertEqual((infos[-1].group(2), infos[-1].group(3)), ("mate", "1"), name)
+            self.assertIn("bestmove %s  " % move, lines, name)
+
+    def test_promotions_are_lower_case_and_the_reply_is_named(self):
+        lines = self.search("position fen 8/1P4k1/8/8/8/8/6Kp/8 w - -")
+        best = [t for t in lines if t.startswith("bestmove")]
+        self.assertEqual(len(best), 1)
+        self.assertRegex(best[0], r"^bestmove b7b8q  ponder [a-h][1-8][a-h][1-8][qrbn]? $")
+        for match in (INFO.match(t) for t in lines if t.startswith("info depth")):
+            self.assertTrue(match)
+            self.assertEqual(int(match.group(5)) % 10, 0, "milliseconds from centiseconds")
+            self.assertNotRegex(match.group(8), "[QRBN]")
+
+    def test_currmove_lines_come_only_after_the_first_second(self):
+        with es.EngineSession() as engine:
+            engine.send("uci")
+            engine.read_until(lambda t: t == "uciok")
+            engine.send("position startpos", "go infinite")
+            time.sleep(2.5)
+            engine.send("stop")
+            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=10)
+        currmove = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][qrbn]?  currmovenumber (\d+) depth (\d+) "
+                              r"nodes (\d+) time (\d+) nps (\d+) $")
+        found = [currmove.match(t) for t in lines if t.startswith("info currmove")]
+        self.assertTrue(found, lines)
+        for match in found:
+            self.assertTrue(match)
+            self.assertGreater(int(match.group(4)), 1000)
+            self.assertTrue(1 <= int(match.group(1)) <= 20)
+
+    def test_a_timed_search_ends_by_itself(self):
+        lines = self.search("position startpos moves e2e4", "go wtime 3000 btime 3000")
+        self.assertRegex([t for t in lines if t.startswith("bestmove")][0],
+                         r"^bestmove [a-h][1-8][a-h][1-8]  (ponder [a-h][1-8][a-h][1-8] )?$")
+
 
 if __name__ == "__main__":
     es.main()

@@ -131,6 +131,7 @@ std::string playMove(Level& level, const std::string& symbol, bool& dubious) {
     size_t end = symbol.size();
     while (end > 0 && (symbol[end - 1] == '!' || symbol[end - 1] == '?')) --end;
     dubious = annotationIsDubious(symbol.substr(end));
+    while (end > 0 && (symbol[end - 1] == '+' || symbol[end - 1] == '#')) --end;
     const std::string san = symbol.substr(0, end);
     if (san.empty() || std::strchr("abcdefghNBRQKO0", san[0]) == nullptr)
         return "unreadable move '" + symbol + "'";
@@ -189,10 +190,11 @@ bool readPgnGame(PgnReader& reader, PgnGame& game, std::string& error) {
     setStartPosition(start);
     std::vector<Level> levels;
 
-    auto fail = [&](int line, const std::string& reason) {
+    // skip: the game's end is still ahead (not when the fault was its result).
+    auto fail = [&](int line, const std::string& reason, bool skip = true) {
         error = reader.fileName + ":" + std::to_string(line) + ": game " + std::to_string(game.number) + ": " +
                 reason + " (game skipped)";
-        skipRestOfGame(reader);
+        if (skip) skipRestOfGame(reader);
         return true;
     };
     auto begin = [&](int line) {
@@ -261,7 +263,7 @@ bool readPgnGame(PgnReader& reader, PgnGame& game, std::string& error) {
                 levels.push_back(main);
             }
             if (const int result = resultOf(token.text); result >= 0) {
-                if (levels.size() > 1) return fail(token.line, "result inside a variation");
+                if (levels.size() > 1) return fail(token.line, "result inside a variation", false);
                 game.result = result;
                 return true;
             }

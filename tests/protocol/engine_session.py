@@ -119,6 +119,11 @@ class EngineSession:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except OSError:
+                pass
         if self.owns_dir:
             shutil.rmtree(self.workdir, ignore_errors=True)
         diagnostics = self.stderr_text()

@@ -55,6 +55,10 @@ void moveTextAs(char* out, Move move, const Position& before, int promotionPiece
     }
     const int from = moveFrom(move);
     const int to = moveTo(move);
+    if (from < A8 || from > H1 || to < A8 || to > H1) {   // no move of a legal game
+        padText(out, 0);
+        return;
+    }
     const int type = before.board[from] & 7;
     char* end = out;
     if (type != PawnType) *end++ = PieceTextLetters[type];

@@ -65,12 +65,14 @@ Move rookQueenMateOf(Position& position) {
         saveTail(position, tail);
         uint32_t changed, prior;
         makeMove(position, move, changed, prior, QueenType);
+        // A move that leaves the own king attacked (the side was in check) mates nothing.
+        const bool legal = !inCheck(Side, position);
         MoveList replies;
         replies.checkInfo() = info;
-        generateEvasions(E::side, position, replies);
+        if (legal) generateEvasions(E::side, position, replies);
         restoreSquares(position, changed, prior);
         restoreTail(position, tail);
-        if (replies.captureCount() + replies.quietCount() == 0) mate = move;
+        if (legal && replies.captureCount() + replies.quietCount() == 0) mate = move;
     };
     forEachMove(candidates, tryCandidate);
     return mate;

@@ -258,8 +258,15 @@ int castlingKingFrom(int code) {
     return moveFrom(code) <= WhiteLongCastleCode ? E1 : E8;
 }
 
+// A code that names no board square (an empty PV slot) prints as nothing.
+bool namesSquares(int code) {
+    const int from = moveFrom(code);
+    const int to = moveTo(code);
+    return (isCastling(code) || (from >= A8 && from <= H1 && FileOf[from])) && to >= A8 && to <= H1 && FileOf[to];
+}
+
 int coordinateForm(char* out, int code, bool lowerCase) {
-    if (isMarker(code)) {
+    if (isMarker(code) || !namesSquares(code)) {
         out[0] = 0;
         return 0;
     }
@@ -276,6 +283,10 @@ int coordinateForm(char* out, int code, bool lowerCase) {
 int formatMove(char* out, int code, int style) {
     if (style == MoveTextStyleCoordinate) return coordinateForm(out, code, false);
     if (isMarker(code)) return std::snprintf(out, 16, "%s", markerText(code));
+    if (!namesSquares(code)) {
+        out[0] = 0;
+        return 0;
+    }
     const char checkMark = code & PvCheckFlag ? '+' : ' ';
     if (isCastling(code)) {
         const bool longCastle = moveFrom(code) == WhiteLongCastleCode || moveFrom(code) == BlackLongCastleCode;
@@ -304,6 +315,8 @@ void formatLongMove(char* out, int from, int to, const Position& position) {
         return;
     }
     char* end = out;
+    *end = 0;
+    if (from < A8 || from > H1 || to < A8 || to > H1) return;
     const int type = position.board[from] & 7;
     if (type != PawnType && type >= BishopType) *end++ = "..pBNRQK"[type];
     end = writeSquare(end, from);

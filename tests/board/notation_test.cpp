@@ -202,6 +202,8 @@ TEST_F(Notation, FormatsMoves) {
         {PvMarkerMate, MoveTextStyleCompact, "#mate"},
         {PvMarkerQuiescence, MoveTextStyleCompact, ""},
         {PvMarkerMate, MoveTextStyleCoordinate, ""},
+        {0, MoveTextStyleCompact, ""},   // an empty slot names no square
+        {0, MoveTextStyleCoordinate, ""},
     };
     for (const Case& c : cases) {
         char out[16];

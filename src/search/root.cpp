@@ -39,6 +39,7 @@ constexpr int MateWithin = 9996;          // abs(score) ≥ 9996 − depth: a ma
 constexpr int RootMatedScore = 9998;      // the root side is mated or has no move
 constexpr int RootMateLimit = 9999;
 constexpr int WindowBase = 9998;
+constexpr int MateBase = 9999;            // 9999 − ply: White mates, the mated side to move at ply
 
 int legalRootMoves = 0;
 Move legalMoves[256];
@@ -280,6 +281,24 @@ void prepareSearch(const Position& game) {
     legalRootMoves = countLegalMoves(game);
 }
 
+// A root without a legal move has nothing to search, report or play: the
+// score is the mate or the draw, and a search for a move says it has none.
+int settleWithoutMove(const Position& root, int mode) {
+    const bool mated = rootList().checkInfo() != 0;
+    setPvMarker(RootPly, mated ? PvMarkerMate : PvMarkerDraw);
+    previousScore = !mated ? DrawScore.load() : root.sideToMove == White ? 1 - MateBase : MateBase - 1;
+    const bool plays = mode == ModeThink || (mode == ModePonder && ponderState == PonderHit);
+    if (!plays || stopRequest == StopAbort) return previousScore;
+    searchInterruptibleEvent.reset();
+    if (uciMode == 1) {
+        announceUci(NoMove, root);
+        uciSearchPending = 0;
+    }
+    searchMoveAnnounced = 1;
+    announceGameEnd(root);
+    return previousScore;
+}
+
 }  // namespace
 
 void rootSetup(const Position& game) {
@@ -320,6 +339,7 @@ int searchRoot(Position& game, int mode, int depthLimit) {
         iterationDepth = 1;
     } else {
         prepareSearch(root);
+        if (legalRootMoves == 0) return settleWithoutMove(root, mode);
         best = deepen(root, depthLimit, analysing);
         if (std::abs(RootScore) < RootMateLimit) previousScore = RootScore;
         if (stopRequest == StopAbort) return 0;

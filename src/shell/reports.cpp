@@ -121,7 +121,7 @@ void reportRootMove(int index, int move, int score, int bestMove) {
     const int depth = iterationDepth;
     // The time the first root move took: the root driver stops before an
     // iteration whose first move would not finish in time.
-    if (index == 1 && depth >= FirstMoveTimingDepth && firstMoveStartTicks != NotTimed) {
+    if (index >= 1 && depth >= FirstMoveTimingDepth && firstMoveStartTicks != NotTimed) {
         firstMoveSeconds = static_cast<float>(processClockMs() - firstMoveStartTicks) * 0.001f;
         firstMoveStartTicks = NotTimed;
     }

@@ -225,6 +225,12 @@ class UciSearch(unittest.TestCase):
             self.assertEqual(int(match.group(5)) % 10, 0, "milliseconds from centiseconds")
             self.assertNotRegex(match.group(8), "[QRBN]")
 
+    def test_a_root_without_legal_moves_answers_0000(self):
+        for fen, result in (("7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {Draw by Stalemate}"),
+                            ("7k/6Q1/6K1/8/8/8/8/8 b - -", "1-0 {White Mates}")):
+            lines = self.search("position fen " + fen)
+            self.assertEqual(lines, ["bestmove 0000", result], fen)
+
     def test_currmove_lines_come_only_after_the_first_second(self):
         with es.EngineSession() as engine:
             engine.send("uci")

@@ -112,7 +112,7 @@ TEST_F(Attacks, MateInOneTests) {
         {"a knight covers the landing square", "4n1k1/5p1p/7P/4Q3/8/8/8/6K1 w - -", 0, "e5e8"},
         {"undefended landing square", "6k1/5p1p/8/4Q3/8/8/8/6K1 w - -", 0, ""},
         {"defended through the queen's own square", "6k1/5p1p/8/8/3Q4/8/1B6/6K1 w - -", 1, "*"},
-        {"no mate while the own king stands in check", "6k1/5ppp/8/8/8/8/8/R3r1K1 w - -", 0, ""},
+        {"no mate while the own king stands in check", "6k1/5ppp/8/8/8/5n2/8/R5K1 w - -", 0, ""},
         {"black queen mates on g2", "6k1/8/8/8/4q3/7p/5P1P/6K1 b - -", 1, "*"},
     };
     for (const Case& c : cases) {

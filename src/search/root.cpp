@@ -317,10 +317,15 @@ void rootSetup(const Position& game) {
     timeExtensionMode = 0;
 }
 
+namespace {
+// The root position is read once: under a ponder search or an analysis the
+// command thread may replace the game position while the search runs.
+Position root;
+}  // namespace
+
+const Position& rootPosition() { return root; }
+
 int searchRoot(Position& game, int mode, int depthLimit) {
-    // The root position is read once: under a ponder search the command
-    // thread may replace the game position while the search runs.
-    static Position root;
     root = game;
     resetSearch(root, mode);
     const int analysing = mode == ModeAnalyse;

@@ -11,6 +11,8 @@ int searchRoot(Position& gamePosition, int mode, int depthLimit);
 // The per-iteration set-up of the search position and the root's ply records.
 void rootSetup(const Position& gamePosition);
 
+// The position the running (or last) search started from; search thread only.
+const Position& rootPosition();
 // The game ply of the root position of the running search.
 extern std::atomic<int> rootGamePly;
 // firstMoveStartTicks when the first root move of the iteration is not timed.

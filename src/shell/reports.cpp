@@ -28,6 +28,8 @@ bool printableSquares(Move move) {
     return isCastling(move) || (from >= A8 && from <= H1 && moveTo(move) >= A8 && moveTo(move) <= H1);
 }
 
+void printProgress(int extraDepth, const Position& board);
+
 void writeLine(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
@@ -107,7 +109,8 @@ void reportLine(int depth, int score, int timeCs, uint32_t nodes, int lowerBound
     if (!uci) {
         formatThinkingLine(line, sizeof line, depth, score, timeCs, nodes, text);
         writeLine(line);
-        reportProgress(withProgress);
+        // On the search thread: the game position may be changing under it.
+        printProgress(withProgress, rootPosition());
         return;
     }
     UciScore shown = uciScore(score, depth, rootGamePly, DrawScore, rootSide);
@@ -145,12 +148,15 @@ void reportRootMove(int index, int move, int score, int bestMove) {
     if (bestMove != NoMove) lastReportedBest = bestMove;
 }
 
-void reportProgress(int extraDepth) {
+namespace {
+
+// board: the root position as the calling thread may read it.
+void printProgress(int extraDepth, const Position& board) {
     if (analysisSearch != 1 || searching == 0) return;
     char text[MoveTextBufferSize];
     Move move = currentRootMove;
     text[0] = '\0';
-    if (printableSquares(move)) formatLongMove(text, moveFrom(move), moveTo(move), currentPosition);
+    if (printableSquares(move)) formatLongMove(text, moveFrom(move), moveTo(move), board);
     int total = rootMoveCount;
     int number = currentMoveNumber;
     char line[160];
@@ -159,3 +165,8 @@ void reportProgress(int extraDepth) {
                   total, text);
     writeLine(line);
 }
+
+}  // namespace
+
+// The "." command, on the command thread, which owns the game position.
+void reportProgress(int extraDepth) { printProgress(extraDepth, currentPosition); }

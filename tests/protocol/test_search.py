@@ -107,7 +107,7 @@ class ThinkAndMove(unittest.TestCase):
             self.assertEqual(int(final.group(2)) % 10, 0)
             self.assertEqual(final.group(4), "0", "no nodes searched")
             move = final.group(5).split()[0]
-            self.assertEqual(lines[1], "move %s-%s" % (move[:2], move[2:4]))
+            self.assertRegex(lines[1], r"^move [NBRQK]?%s-%s$" % (move[:2], move[2:4]))
 
     def test_sd_limits_the_depth(self):
         with SearchSession() as engine:

@@ -176,7 +176,7 @@ int makeMoveFor(Position& p, Move move, uint32_t& changedSquares, uint32_t& prio
     using C = Colour<Side>;
     const int from = moveFrom(move);
     const int to = moveTo(move);
-    int slot = moveSlot(move);
+    int slot = moveSlot(move) & 0x0f;   // the lists have 16 slots, whatever the code says
     p.sideToMove ^= 3;
     ++p.ply;
     if (from >= WhiteShortCastleCode) return castle<Side>(p, from, changedSquares, priorContents);
@@ -205,7 +205,7 @@ int makeMoveFor(Position& p, Move move, uint32_t& changedSquares, uint32_t& prio
 
     p.board[from] = Empty;
     p.board[to] = static_cast<uint8_t>(arriving);
-    C::pieces(p)[slot & 0x0f] = static_cast<uint8_t>(to);
+    C::pieces(p)[slot] = static_cast<uint8_t>(to);
     p.materialBalance = static_cast<int16_t>(p.whiteMaterial - p.blackMaterial);
     return moveClass;
 }

@@ -44,6 +44,9 @@ constexpr int ExtensionUnit = 32;          // one ply in 32nds
 constexpr int QueenPromotionCode = QueenType;
 constexpr int EarliestFailHighReport = 4;
 constexpr int RootReportDepth = 6;
+// Whatever the root asks for, below this ply every move goes to the
+// quiescence search, so that every per-ply record stays inside its table.
+constexpr int DeepestFullPly = 46;
 
 template <int Side>
 void generateFor(Position& position, MoveList& list) {
@@ -368,8 +371,9 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
             }
 
             if (!scored) {
-                const bool toQuiescence = node > MaxSearchPly || (check == 0 && depth <= 1 && moveClass <= ClassQuiet &&
-                                                                   moveCount > record.horizonThreshold);
+                const bool beyondHorizon = node > MaxSearchPly || node > DeepestFullPly;
+                const bool toQuiescence = beyondHorizon || (check == 0 && depth <= 1 && moveClass <= ClassQuiet &&
+                                                            moveCount > record.horizonThreshold);
                 if (toQuiescence) {
                     if (Side == White && alpha > QuiesceMateBound) score = alpha;
                     else if (Side == Black && beta < -QuiesceMateBound) score = beta;

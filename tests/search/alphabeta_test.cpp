@@ -1,6 +1,8 @@
 #include "search_fixture.h"
 
+#include "board/makemove.h"
 #include "eval/evaluate.h"
+#include "search/gives_check.h"
 
 namespace {
 
@@ -67,6 +69,57 @@ TEST_F(AlphaBeta, TakesEverythingBackAndRepeatsItself) {
         EXPECT_EQ(nodeCount, nodes) << fen;
         EXPECT_EQ(again, best) << fen;
     }
+}
+
+// The check value handed to the child equals the check status found after the
+// move: direct, discovered (also through an en-passant victim), double, by
+// castling, and by a promoted queen or knight.
+TEST_F(AlphaBeta, GivesCheckMatchesTheBoardAfterTheMove) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+        "4k3/8/8/2KPp2r/8/8/8/8 w - e6",
+        "3k4/8/8/8/8/8/8/R3K2R w KQ -",
+        "1k6/1b6/8/3pP3/8/8/8/6K1 w - d6",
+        "5k2/1P6/8/8/8/8/2B5/4K2R w K -",
+    };
+    int checks = 0;
+    auto checkAll = [&](const Position& position, const char* fen) {
+        Move moves[256];
+        const int count = generateLegalMoves(position, moves);
+        for (int i = 0; i < count; ++i) {
+            for (int promotion : {QueenType, KnightType}) {
+                Move move = moves[i];
+                const bool promotes = (position.board[moveFrom(move)] & 7) == PawnType &&
+                                      (RankOf[moveTo(move)] == 8 || RankOf[moveTo(move)] == 1);
+                if (promotion == KnightType && !promotes) continue;
+                if (promotion == KnightType) move = (move & ~PawnPromotionField) | (KnightPromotionField << 14);
+                Position before = position;
+                const int value = givesCheck(position.sideToMove, before, move);
+                EXPECT_TRUE(samePosition(before, position));
+                Position after = position;
+                uint32_t changed, prior;
+                makeMove(after, move, changed, prior, movePromotion(move));
+                EXPECT_EQ(value, checkInfoFor(after)) << fen << " " << coordinates(move) << " " << promotion;
+                checks += value != 0;
+            }
+        }
+    };
+    for (const char* fen : fens) {
+        const Position position = fromFen(fen);
+        checkAll(position, fen);
+        Move moves[256];
+        const int count = generateLegalMoves(position, moves);
+        for (int i = 0; i < count; ++i) {
+            Position child = position;
+            uint32_t changed, prior;
+            makeMove(child, moves[i], changed, prior, QueenType);
+            checkAll(child, fen);
+        }
+    }
+    EXPECT_GT(checks, 100) << "the positions should exercise many checks";
 }
 
 // A null move that holds answers with beta itself, before any move of the

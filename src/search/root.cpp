@@ -233,8 +233,6 @@ void announceWinboard() {
     char text[MoveTextSize];
     std::memcpy(text, currentGame.moveText[count - 1], MoveTextSize);
     text[MoveTextSize - 1] = '\0';
-    // The record pads its texts with blanks; the move line carries none.
-    for (int end = static_cast<int>(std::strlen(text)); end > 0 && text[end - 1] == ' '; --end) text[end - 1] = '\0';
     char line[32];
     std::snprintf(line, sizeof line, "move %s\n", text);
     printLine(line);

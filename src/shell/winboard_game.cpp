@@ -59,7 +59,12 @@ void playUserMove(const char* line) {
     // Tried on a copy first, so that a mistyped move neither stops an
     // analysis nor changes the running search's budget or the game state.
     if (!isLegalMoveText(line)) return;
-    if (analyzeMode == 1) stopRequest = StopAbort;
+    if (analyzeMode == 1) {
+        // The analysis writes the key history of the plies it visits, the
+        // root's included: it must be over before the move is recorded.
+        stopRequest = StopAbort;
+        waitUntilSearchEnded();
+    }
     budgetFromWinboardClock();
     gameState = GameInProgress;
     if (readMove(line, currentPosition, 1, nullptr) != 1) return;
@@ -91,7 +96,10 @@ void goCommand() {
 }
 
 void takeBack(int halfMoves) {
-    if (analyzeMode == 1) stopRequest = StopAbort;
+    if (analyzeMode == 1) {
+        stopRequest = StopAbort;
+        waitUntilSearchEnded();
+    }
     waitForCommitToFinish();
     const int plyBefore = currentPosition.ply;
     currentPosition = gameStartPosition;

@@ -8,7 +8,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 
-MOVE_LINE = re.compile(r"^move (?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?)$")
+# The game record's seven-character text, padded with blanks.
+MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
 THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+) (.*)$")
 STAT01 = re.compile(r"^stat01: \d+ \d+ \d+ -?\d+ \d+ \S*")
 
@@ -87,7 +88,7 @@ class ThinkAndMove(unittest.TestCase):
             started = time.monotonic()
             lines = engine.read_until(is_move, timeout=15)
             self.assertLess(time.monotonic() - started, 5.0)
-            self.assertEqual(lines[-1], "move Ka1xb2")
+            self.assertEqual(lines[-1], "move Ka1xb2 ")
             depths = [int(m.group(1)) for m in thinking_lines(lines)]
             self.assertEqual(max(depths), 4, lines)
 
@@ -107,7 +108,8 @@ class ThinkAndMove(unittest.TestCase):
             self.assertEqual(int(final.group(2)) % 10, 0)
             self.assertEqual(final.group(4), "0", "no nodes searched")
             move = final.group(5).split()[0]
-            self.assertRegex(lines[1], r"^move [NBRQK]?%s-%s$" % (move[:2], move[2:4]))
+            self.assertRegex(lines[1], r"^move [NBRQK]?%s-%s *$" % (move[:2], move[2:4]))
+            self.assertEqual(len(lines[1]), len("move ") + 7)
 
     def test_sd_limits_the_depth(self):
         with SearchSession() as engine:
@@ -179,6 +181,19 @@ class Analysis(unittest.TestCase):
             engine.expect_silence(0.7)
             engine.send(".")
             engine.expect_silence(0.5)
+
+    def test_a_move_during_analysis_restarts_it_on_the_new_position(self):
+        with SearchSession() as engine:
+            engine.start("force", "post", "analyze")
+            engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
+            engine.send("e2e4")
+            # Black's replies from now on: a pawn or knight move of Black's.
+            black = re.compile(r"^\d+ -?\d+ \d+ \d+ ([a-h]7[a-h][65]|[bg]8[a-h]6) ")
+            engine.read_until(lambda t: black.match(t) is not None, timeout=15)
+            engine.send(".")
+            engine.read_until(lambda t: t.startswith("stat01:"), timeout=10)
+            engine.send("force")
+            self.assertFalse([t for t in engine.ping(4) if is_move(t)])
 
     def test_analysis_of_a_mate_ends_without_a_move(self):
         with SearchSession() as engine:

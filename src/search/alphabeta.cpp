@@ -161,6 +161,13 @@ void noteRootFailHigh(Move move, bool captures, int checkValue, int score) {
     }
 }
 
+// The re-search did not confirm the tentative best: the display goes back to
+// the best move so far.
+void withdrawRootFailHigh(Move bestMove) {
+    rootFailHighMove = bestMove;
+    if (iterationDepth.load(std::memory_order_relaxed) >= EarliestFailHighReport) lastReportedBest = bestMove;
+}
+
 template <int Side>
 int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int nullFlag);
 
@@ -400,7 +407,8 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
                                 score = searchNode<Them>(node, child.depth, alpha, beta, childBest, 0);
                                 if (score != StopScore) {
                                     if (better<Side>(score, Side == White ? alpha : beta)) bestMove = move;
-                                    else if (node == 1) rootFailHighMove = bestMove;
+                                    else if (node == 1) withdrawRootFailHigh(bestMove);
+                                    if (node == 1) rootFailHigh = 0;
                                 }
                             }
                         }

@@ -122,6 +122,27 @@ TEST_F(AlphaBeta, GivesCheckMatchesTheBoardAfterTheMove) {
     EXPECT_GT(checks, 100) << "the positions should exercise many checks";
 }
 
+// A later root move that beats the first in its null-window search is shown
+// as the tentative best (marker 253), resets the stability count, and becomes
+// the best move once the full-window search confirms it.
+TEST_F(AlphaBeta, RootFailHighIsReSearched) {
+    const Position root = load("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
+    const Move capture = makeMoveCode(D2, D5, QueensideRookSlot, 0);
+    Move best = makeMoveCode(E1, F1, KingSlot, 0);   // tried first
+    stabilityCount = 5;
+    const int score = searchRootOnce(root, 3, best);
+    EXPECT_GT(score, 500);
+    EXPECT_EQ(best & MoveKeyMask, capture & MoveKeyMask);
+    EXPECT_EQ(PvTable[RootFailHighRecord].length, 2);
+    EXPECT_EQ(PvTable[RootFailHighRecord].moves[0] & MoveKeyMask, capture & MoveKeyMask);
+    EXPECT_NE(PvTable[RootFailHighRecord].moves[0] & PvCaptureFlag, 0);
+    EXPECT_EQ(PvTable[RootFailHighRecord].moves[1], PvMarkerTable);
+    EXPECT_EQ(stabilityCount, 0);
+    EXPECT_EQ(rootFailHigh, 0) << "the re-search is over";
+    EXPECT_EQ(PvTable[1].moves[0] & MoveKeyMask, capture & MoveKeyMask);
+    EXPECT_EQ(RootScore, score);
+}
+
 // A null move that holds answers with beta itself, before any move of the
 // node is tried (no best move comes back).
 TEST_F(AlphaBeta, NullMoveFailsHard) {

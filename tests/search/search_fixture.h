@@ -75,30 +75,34 @@ protected:
         return score;
     }
 
-    // Iterative deepening from the root to depth, as the root driver does it.
+    // One root iteration at depth d as the root driver runs it; best is the
+    // best move in and out.
+    static int searchRootOnce(const Position& root, int d, Move& best) {
+        SearchPosition = root;
+        iterationDepth = d;
+        int maxPly = 3 * d + 6;
+        if (maxPly % 2 == 0) ++maxPly;
+        MaxSearchPly = std::min(maxPly, 46);
+        MoveList& list = PlyStack[1].list;
+        list.checkInfo() = checkInfoFor(root);
+        PlyStack[1].horizonThreshold = 2;
+        if (list.checkInfo() != 0) {
+            generateEvasions(root.sideToMove, SearchPosition, list);
+            orderEvasions(list, best);
+        } else {
+            generateMoves(root.sideToMove, SearchPosition, list);
+            orderCaptures(list, SearchPosition);
+            addKnightPromotions(list, SearchPosition);
+            mergeOrdered(best, list, Killer[1]);
+        }
+        return alphaBeta(root.sideToMove, 0, d, d - 9998, 9998 - d, best, 1);
+    }
+
+    // Iterative deepening from the root to depth.
     static int deepen(const Position& root, int depth, Move& best) {
         best = NoMove;
         int score = 0;
-        for (int d = 1; d <= depth; ++d) {
-            SearchPosition = root;
-            iterationDepth = d;
-            int maxPly = 3 * d + 6;
-            if (maxPly % 2 == 0) ++maxPly;
-            MaxSearchPly = std::min(maxPly, 46);
-            MoveList& list = PlyStack[1].list;
-            list.checkInfo() = checkInfoFor(root);
-            PlyStack[1].horizonThreshold = 2;
-            if (list.checkInfo() != 0) {
-                generateEvasions(root.sideToMove, SearchPosition, list);
-                orderEvasions(list, best);
-            } else {
-                generateMoves(root.sideToMove, SearchPosition, list);
-                orderCaptures(list, SearchPosition);
-                addKnightPromotions(list, SearchPosition);
-                mergeOrdered(best, list, Killer[1]);
-            }
-            score = alphaBeta(root.sideToMove, 0, d, d - 9998, 9998 - d, best, 1);
-        }
+        for (int d = 1; d <= depth; ++d) score = searchRootOnce(root, d, best);
         return score;
     }
 

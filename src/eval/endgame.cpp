@@ -164,28 +164,22 @@ int kingOffSpan(const Position& p, int whiteKing, int blackKing, const PawnHashE
     return v;
 }
 
-// Rook pawns only: a defending king in the corner zone draws, one near it halves.
+// Side is ahead with all its pawns on a rook file (or none): a defending king
+// in the corner zone in front of them draws, one near it halves the score.
 // Returns true when the ending is a draw.
-bool rookPawnDraw(int& score, int whiteKing, int blackKing, const PawnHashEntry& entry) {
+template <int Side>
+bool rookPawnDraw(int& score, int ownKing, int enemyKing, const PawnHashEntry& entry) {
+    constexpr int cornerA = relativeSquare<Side>(A8), cornerH = relativeSquare<Side>(H8);
+    const uint16_t allOnA = Side == White ? WhiteAllOnA : BlackAllOnA;
+    const uint16_t allOnH = Side == White ? WhiteAllOnH : BlackAllOnH;
     const int half = score >> 1;
-    if (score <= 0) {
-        if (entry.flags & BlackAllOnA) {
-            if (RookPawnCorner[whiteKing] == 3) return true;
-            if (kingDistance(whiteKing, A1) <= kingDistance(blackKing, A1) + 1) score = half;
-        }
-        if (entry.flags & BlackAllOnH) {
-            if (RookPawnCorner[whiteKing] == 4) return true;
-            if (kingDistance(whiteKing, H1) <= kingDistance(blackKing, H1) + 1) score >>= 1;
-        }
-    } else {
-        if (entry.flags & WhiteAllOnA) {
-            if (RookPawnCorner[blackKing] == 1) return true;
-            if (kingDistance(blackKing, A8) <= kingDistance(whiteKing, A8) + 1) score = half;
-        }
-        if (entry.flags & WhiteAllOnH) {
-            if (RookPawnCorner[blackKing] == 2) return true;
-            if (kingDistance(blackKing, H8) <= kingDistance(whiteKing, H8) + 1) score >>= 1;
-        }
+    if (entry.flags & allOnA) {
+        if (RookPawnCorner[enemyKing] == RookPawnCorner[cornerA]) return true;
+        if (kingDistance(enemyKing, cornerA) <= kingDistance(ownKing, cornerA) + 1) score = half;
+    }
+    if (entry.flags & allOnH) {
+        if (RookPawnCorner[enemyKing] == RookPawnCorner[cornerH]) return true;
+        if (kingDistance(enemyKing, cornerH) <= kingDistance(ownKing, cornerH) + 1) score >>= 1;
     }
     return false;
 }
@@ -353,6 +347,16 @@ int pieceMatchups(const Position& p, const PawnHashEntry& entry, int ownNonPawn,
         bonus += 38;
     }
     return scoreSign<Side> * bonus;
+}
+
+// Side is ahead but has no pawns: a minor cannot win, a rook against a minor hardly.
+template <int Side>
+void aheadWithoutPawns(const Position& p, int& score, int ownNonPawn) {
+    using C = Colour<Side>;
+    using E = Colour<C::enemy>;
+    if (C::pawnCount(p) != 0) return;
+    if (ownNonPawn < RookMaterial) score = -scoreSign<Side> * E::pawnCount(p);
+    else if (ownNonPawn == RookMaterial && E::minorCount(p) == 1) score >>= 2;
 }
 
 // Opposite-coloured bishops: the side with two pawns against at most one,
@@ -534,7 +538,9 @@ int evaluatePawnEnding(const Position& p, int score, int whiteKing, int blackKin
         else if (p.whitePawnCount > p.blackPawnCount) s += 25;
         else if (p.blackPawnCount > p.whitePawnCount) s -= 25;
     }
-    if (rookPawnDraw(s, whiteKing, blackKing, entry)) return 0;
+    const bool drawn = s > 0 ? rookPawnDraw<White>(s, whiteKing, blackKing, entry)
+                             : rookPawnDraw<Black>(s, blackKing, whiteKing, entry);
+    if (drawn) return 0;
     return s;
 }
 
@@ -590,13 +596,8 @@ int evaluateFewPiecesEnding(const Position& p, int score, int whiteKing, int bla
     if (whitePieces == 0 && whitePawns == 0) s -= 100;
     if (whitePieces == 0 || blackPieces == 0) pawnRace(p, s, whiteKing, blackKing, entry);
 
-    if (s > 0 && whitePawns == 0) {
-        if (whiteNonPawn < RookMaterial) s = -blackPawns;
-        else if (whiteNonPawn == RookMaterial && p.blackMinorCount == 1) s >>= 2;
-    } else if (s < 0 && blackPawns == 0) {
-        if (blackNonPawn < RookMaterial) s = whitePawns;
-        else if (blackNonPawn == RookMaterial && p.whiteMinorCount == 1) s >>= 2;
-    }
+    if (s > 0) aheadWithoutPawns<White>(p, s, whiteNonPawn);
+    else if (s < 0) aheadWithoutPawns<Black>(p, s, blackNonPawn);
     return s;
 }
 

@@ -11,7 +11,27 @@
 
 namespace {
 
-class Endgame : public EvalTest {};
+// Every test starts without bitbases; whatever was loaded before is put back
+// afterwards.
+class Endgame : public EvalTest {
+protected:
+    static constexpr Bitbase* Bases[6] = {&KpkBitbase, &KpkpBitbase, &KpkqBitbase,
+                                          &KppkpBitbase, &KpkrBitbase, &KppkBitbase};
+    Bitbase saved[6]{};
+    void SetUp() override {
+        EvalTest::SetUp();
+        for (int i = 0; i < 6; ++i) {
+            saved[i] = *Bases[i];
+            *Bases[i] = Bitbase{};
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < 6; ++i) {
+            loadBitbase(*Bases[i], "no such bitbase file");   // frees what the test loaded
+            *Bases[i] = saved[i];
+        }
+    }
+};
 
 int evaluateFen(const char* fen) { return evaluatePosition(fromFen(fen), -30000, 30000); }
 
@@ -115,10 +135,6 @@ protected:
         writeUniform(path, bit);
         ASSERT_EQ(loadBitbase(base, path.c_str()), 1);
     }
-    void TearDown() override {
-        for (Bitbase* base : {&KpkBitbase, &KpkpBitbase, &KpkrBitbase, &KpkqBitbase})
-            loadBitbase(*base, "no such bitbase file");
-    }
 };
 
 TEST_F(Verdicts, PawnEndings) {
@@ -150,6 +166,22 @@ TEST_F(Verdicts, PawnAgainstRookOrQueen) {
     EXPECT_LT(won, -400);
     load(KpkqBitbase, true);
     EXPECT_EQ(evaluateFen(kpkq), (won >> 5) + (won >> 6)) << "a drawn KPKQ keeps 3/64 of the score";
+}
+
+}  // namespace
+
+namespace {
+
+// The generated files of the build, when present: the verdict overrides the
+// heuristics both ways.
+TEST_F(Endgame, RealKpkVerdictsDecide) {
+    const std::string path = std::string(QUILLON_BINARY_DIR) + "/KPK.qbb";
+    if (!loadBitbase(KpkBitbase, path.c_str())) GTEST_SKIP() << "no KPK file in the build";
+    // The defender keeps the opposition: a draw, although the heuristics see White a pawn up.
+    EXPECT_EQ(evaluateFen("4k3/8/8/4P3/4K3/8/8/8 w - -"), 0);
+    // King on the sixth in front of its pawn wins whoever moves.
+    EXPECT_GT(evaluateFen("4k3/8/4K3/4P3/8/8/8/8 w - -"), 550);
+    EXPECT_GT(evaluateFen("4k3/8/4K3/4P3/8/8/8/8 b - -"), 550);
 }
 
 }  // namespace

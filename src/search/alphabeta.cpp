@@ -281,7 +281,9 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
 
     if (stopRequested()) return StopScore;
 
-    if (nullFlag == 0 && depth >= 3 && list.checkInfo() == 0 && nullMoveAllowed) {
+    // Never at the root, not even inside its internal deepening: the root's
+    // list is prepared by the root driver and must not be regenerated.
+    if (nullFlag == 0 && node != 1 && depth >= 3 && list.checkInfo() == 0 && nullMoveAllowed) {
         const int result = tryNullMove<Side>(node, depth, alpha, beta);
         if (result != NoTableScore) return result;
     }

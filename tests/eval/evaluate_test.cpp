@@ -34,6 +34,18 @@ TEST_F(Evaluation, LazyExitsReturnEstimatesUnrounded) {
     for (const Row& r : rows) EXPECT_EQ(evaluatePosition(p, r.alpha, r.beta), r.expected) << r.alpha << " " << r.beta;
 }
 
+TEST_F(Evaluation, FirstLazyExitNeedsPieces) {
+    // Two bishops only (664 < 1001): 718 provisional, so only the second exit fires.
+    EXPECT_EQ(evaluatePosition(fromFen("4k3/4p3/8/8/8/8/4P3/2B1KB2 w - -"), -30000, 0), 658);
+}
+
+TEST_F(Evaluation, PawnlessPositionsLeaveThePawnCacheAlone) {
+    // Pawnless positions have pawn key 0, which an emptied table already "matches";
+    // computing an entry would set its all-on-a-file flags.
+    evaluatePosition(fromFen("4k3/8/8/8/8/8/8/R2QK3 w - -"), -30000, 30000);
+    EXPECT_EQ(PawnHashTable[0].flags, 0);
+}
+
 TEST_F(Evaluation, HandScoredMiddlegame) {
     // Material 100; storm (4 + 15) >> 1 = 9; shelters 18 >> 1 for White, 11 >> 1 for
     // Black; open-file rooks cancel; queens' attacks 4 each; 113 rounds to 112.

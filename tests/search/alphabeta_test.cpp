@@ -143,6 +143,33 @@ TEST_F(AlphaBeta, RootFailHighIsReSearched) {
     EXPECT_EQ(RootScore, score);
 }
 
+// At depth 1 a quiet move goes straight to the quiescence search (nothing is
+// stored for it), while a check is searched a full ply deeper and stored with
+// depth 1 − 1 + 1.
+TEST_F(AlphaBeta, HorizonSendsQuietMovesToQuiescenceAndExtendsChecks) {
+    const Position position = load("4k3/8/8/8/8/8/8/R3K3 w - -", 2);
+    searchAt(2, 1, -19000, 19000);
+    struct Case {
+        const char* name;
+        Move move;
+        bool stored;
+    } cases[] = {
+        {"check", makeMoveCode(A1, A8, QueensideRookSlot, 0), true},
+        {"quiet", makeMoveCode(A1, A2, QueensideRookSlot, 0), false},
+    };
+    for (const Case& c : cases) {
+        Position child = position;
+        uint32_t changed, prior;
+        makeMove(child, c.move, changed, prior, QueenType);
+        updateKeys(child, changed, prior);
+        const TransEntry& slot = bucketFor(fullIndexKeyFromRecord(child)).slot[0];
+        EXPECT_EQ(slot.lock == child.lockKey, c.stored) << c.name;
+        if (c.stored) {
+            EXPECT_EQ(slot.depth, 1) << c.name;
+        }
+    }
+}
+
 // A null move that holds answers with beta itself, before any move of the
 // node is tried (no best move comes back).
 TEST_F(AlphaBeta, NullMoveFailsHard) {

@@ -32,6 +32,8 @@ protected:
     }
 
     void SetUp() override {
+        savedPost = postThinking;
+        savedAnalysis = analysisSearch;
         clearHash();
         std::fill(std::begin(Killer), std::end(Killer), NoMove);
         std::memset(History, 0, sizeof History);
@@ -53,7 +55,19 @@ protected:
         }
     }
 
-    void TearDown() override { ponderState = PonderNone; }
+    // Other suites share the engine state: leave it as a fresh engine has it.
+    void TearDown() override {
+        ponderState = PonderNone;
+        stopRequest = 0;
+        nodeLimit = 0;
+        DrawScore = 0;
+        nullMoveAllowed = 1;
+        postThinking = savedPost;
+        analysisSearch = savedAnalysis;
+        clearHash();
+    }
+
+    int savedPost = 1, savedAnalysis = 0;
 
     // The position becomes the search position with its keys; node is the ply
     // of the node that will search it (1 = root).

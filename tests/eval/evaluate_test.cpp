@@ -52,6 +52,15 @@ TEST_F(Evaluation, HandScoredMiddlegame) {
     EXPECT_EQ(evaluatePosition(fromFen("r2q2k1/5pp1/8/8/8/8/5PPP/R2Q2K1 w - -"), -30000, 30000), 112);
 }
 
+TEST_F(Evaluation, HandScoredExposedKing) {
+    // White's king on g1 has no pawns (shelter -14), Black's is sheltered (18).
+    // Material -300 and trade-down -4; structure -43 (Black's three kingside
+    // passers); storm -45; shelters -14 and -18; White's pieces -7, Black's 17
+    // with the queen's 24 against the open king; attacks +10 and -(10 + 5) by
+    // the 1.5 factor; king squares +5 and -5: -453, rounded to -456.
+    EXPECT_EQ(evaluatePosition(fromFen("r1bqr1k1/ppp2ppp/8/8/8/8/PPP5/R1BQR1K1 w - -"), -30000, 30000), -456);
+}
+
 struct TermCase {
     const char* name;
     const char* fen;

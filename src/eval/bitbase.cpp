@@ -122,9 +122,11 @@ int loadBitbase(Bitbase& bitbase, const char* fileName) {
 
 int probeBitbase(const Bitbase& bitbase, int64_t index) {
     if (!bitbase.data || index < 0 || index >= 8 * static_cast<int64_t>(bitbase.totalBytes)) return NoVerdict;
-    const int64_t byteNumber = index >> 3;
-    const int64_t block = byteNumber / bitbase.blockSize;
-    const uint8_t byte = bitbase.data[static_cast<int64_t>(bitbase.blockIndex[block]) * bitbase.blockSize +
+    // In range, the index fits 32 bits (totalBytes is capped), so both builds
+    // divide alike and cheaply.
+    const int32_t byteNumber = static_cast<int32_t>(index >> 3);
+    const int32_t block = byteNumber / bitbase.blockSize;
+    const uint8_t byte = bitbase.data[bitbase.blockIndex[block] * bitbase.blockSize +
                                       (byteNumber & (bitbase.blockSize - 1))];
     return (byte >> (index & 7)) & 1;
 }

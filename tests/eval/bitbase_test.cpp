@@ -201,6 +201,26 @@ TEST_F(BitbaseTest, KpkqCoversRookAndBishopPawnsNearPromotionOnly) {
     for (const auto& c : cases) EXPECT_EQ(probeKpkq(fromFen(c.fen)), c.verdict) << c.fen;
 }
 
+// KPPK: main pawn a2 (first slot, files sorted), second b3 (41), K = c1 (58),
+// k = h8 (7), White to move: 1 + 2*58 + 128*7 + 32768*5 + 196608*(41 - 8).
+constexpr int64_t KppkA2B3Index = 6652917;
+// KPKP for White: pawn e2 mirrored to d2, Black's d7 to e7 (12), K = d1 (59),
+// k = d8 (3), White to move: 1 + 2*59 + 128*3 + 8192*3 + 32768*5 + 196608*4.
+constexpr int64_t KpkpE2Index = 975351;
+
+TEST_F(BitbaseTest, TwoPawnLayoutsTakeTheMainPawnAndMirrorByIt) {
+    loadSingleBit(KppkBitbase, KppkPositions, KppkA2B3Index);
+    loadSingleBit(KpkpBitbase, KppkPositions, KpkpE2Index);
+    EXPECT_EQ(probeKppk(fromFen("7k/8/8/8/8/1P6/P7/2K5 w - - 0 1")), 1);
+    EXPECT_EQ(probeKppk(fromFen("7k/8/8/8/8/P7/1P6/2K5 w - - 0 1")), 0);   // pawns exchanged
+    EXPECT_EQ(probeKppk(fromFen("2k5/p7/1p6/8/8/8/8/7K b - - 0 1")), 1);   // colours exchanged
+    const Position white = fromFen("4k3/3p4/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(probeKpkp(white, White), 1);
+    EXPECT_EQ(probeKpkp(white, Black), 0);
+    EXPECT_EQ(probeKpkp(fromFen("3k4/3p4/8/8/8/8/4P3/3K4 b - - 0 1"), Black), 1);   // colours exchanged
+    EXPECT_EQ(probeKpkp(fromFen("3k4/3p4/8/8/8/8/4P3/3K4 b - - 0 1"), White), 0);
+}
+
 // Blocked pair e4/e5, free pawn a2, K = c1 (58), k = h8 (7), White to move:
 // 1 + 2*58 + 128*7 + 32768*5 + 196608*(28 - 8).
 constexpr int64_t KppkpE5Index = 4097013;

@@ -12,6 +12,7 @@
 #include "eval/bitbase.h"
 #include "eval/bitbase_index.h"
 #include "eval/tables.h"
+#include "bitbase_test_support.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ protected:
         buildEvalTables();
         keyRandom();
     }
-    // The engine's records are shared; leave them as the files in the working
-    // directory made them.
-    static void TearDownTestSuite() { loadBitbases(); }
+    SavedBitbases saved;
 
     static void loadSingleBit(Bitbase& bitbase, int32_t positions, int64_t index) {
         ASSERT_EQ(loadBitbase(bitbase, writeTemporary("single.qbb", singleBitFile(positions, index)).c_str()), 1);

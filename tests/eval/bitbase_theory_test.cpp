@@ -17,6 +17,7 @@
 #include "eval/bitbase.h"
 #include "eval/bitbase_index.h"
 #include "eval/tables.h"
+#include "bitbase_test_support.h"
 
 namespace {
 
@@ -39,16 +40,22 @@ protected:
     static void SetUpTestSuite() {
         buildEvalTables();
         keyRandom();
+        saved = new SavedBitbases;
         const std::string directory = QUILLON_BINARY_DIR "/";
-        Bitbase* bases[] = {&KpkBitbase, &KpkpBitbase, &KpkqBitbase, &KppkpBitbase, &KpkrBitbase, &KppkBitbase};
         const char* names[] = {"KPK.qbb", "KPKP.qbb", "KPKQ.qbb", "KPPKP.qbb", "KPKR.qbb", "KPPK.qbb"};
         loaded = true;
-        for (int k = 0; k < 6; ++k) loaded &= loadBitbase(*bases[k], (directory + names[k]).c_str()) == 1;
+        for (int k = 0; k < 6; ++k)
+            loaded &= loadBitbase(*SavedBitbases::Bases[k], (directory + names[k]).c_str()) == 1;
+    }
+    static void TearDownTestSuite() {
+        delete saved;
+        saved = nullptr;
     }
     void SetUp() override {
         if (!loaded) GTEST_SKIP() << "bitbase files not generated in the build directory";
     }
     static inline bool loaded = false;
+    static inline SavedBitbases* saved = nullptr;
 };
 
 // ---- what the files (and the trivial endings) say about "side wins" ----

@@ -33,13 +33,15 @@ constexpr int ShutInBishopPenalty = 150;
 constexpr int KnightAttackedByPawnPenalty = 22;
 constexpr int KnightFacingPawnPenalty = 8;
 
-// Free squares along the rank on one side: the first may hold an enemy
-// rook, queen or king, the next two must be empty.
+// Free squares along the rank on one side, up to three: an enemy rook, queen
+// or king on the next square counts as one, and any occupied square (or the
+// border) ends the count.
 template <int Side>
 int rankFreedom(const uint8_t* board, int square, int step) {
     using E = Colour<Colour<Side>::enemy>;
     const int first = board[square + step];
-    if (first != Empty && first != E::rook && first != E::queen && first != E::king) return 0;
+    if (first == E::rook || first == E::queen || first == E::king) return 1;
+    if (first != Empty) return 0;
     if (board[square + 2 * step] != Empty) return 1;
     return board[square + 3 * step] == Empty ? 3 : 2;
 }

@@ -44,6 +44,8 @@ TEST_F(PieceTerms, ScoreLocalPatterns) {
         {"corner rook on a pawnless file is not trapped", "4k3/8/8/8/8/8/8/RK6 w - -", "a1", Rook, White, 5, 0},
         {"black rook shut in by its king", "rk6/p7/8/8/8/8/P7/4K3 b - -", "a8", Rook, Black, -45, 0},
         {"rook on the sixth guarded by a pawn", "k7/8/4R3/3P4/8/8/8/4K3 w - -", "e6", Rook, White, 38, 0},
+        // The enemy rook on e1 counts one square and ends the count: m = 1 + 3.
+        {"enemy rook beside it ends the count", "k7/8/8/8/8/8/8/3Rr1K1 w - -", "d1", Rook, White, 25, 3},
         // Both forward squares hold pawns, both backward squares are off the board.
         {"bishop boxed in on c1", "4k3/8/8/8/8/8/1P1P4/2B1K3 w - -", "c1", Bishop, White, -24, 0},
         // Shut in by d5 with c6 and by b5 with c6: 2 x 150, 2 x 6, BishopMobility[0].

@@ -190,6 +190,13 @@ int tryNullMove(int node, int depth, int alpha, int beta) {
         if (list.quietCount() + list.captureCount() < NullMoveMinMoves) return NoTableScore;
     }
 
+    // The null-move child reads its parent's records like any child does;
+    // give it this node's own values rather than what an earlier node at this
+    // ply left there, so that a search depends only on its position and tables.
+    PlyRecord& record = PlyStack[node];
+    saveNonBoard(node, position);
+    record.currentClass = ClassQuiet;
+    record.list.extensionCarry() = PlyStack[node - 1].list.extensionCarry();
     makeNullMove(position);
     PlyStack[node + 1].list.checkInfo() = 0;
     PlyStack[node + 1].horizonThreshold = 2;

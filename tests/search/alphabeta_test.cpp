@@ -50,9 +50,17 @@ TEST_F(AlphaBeta, TakesEverythingBackAndRepeatsItself) {
         "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2NBPN2/PP3PPP/R1BQ1RK1 w - -",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
         "8/2k5/3p4/p2P1p2/P2P1P2/8/8/4K3 b - -",
+        "4k3/8/8/8/1b6/8/3n4/R3K2R w KQ -",          // in check at the root
+        "1n6/1P4k1/8/8/8/8/5p2/4K3 w - -",            // promotions on both sides
+    };
+    auto freshSearch = [] {
+        clearHash();
+        std::fill(std::begin(Killer), std::end(Killer), NoMove);
+        std::memset(History, 0, sizeof History);
+        nodeCount = 0;
     };
     for (const char* fen : fens) {
-        nodeCount = 0;
+        freshSearch();
         const Position root = load(fen);
         Move best;
         deepen(root, 5, best);
@@ -60,10 +68,7 @@ TEST_F(AlphaBeta, TakesEverythingBackAndRepeatsItself) {
         EXPECT_TRUE(samePosition(SearchPosition, root)) << fen;
         EXPECT_TRUE(isLegal(root, best)) << fen;
 
-        clearHash();
-        std::fill(std::begin(Killer), std::end(Killer), NoMove);
-        std::memset(History, 0, sizeof History);
-        nodeCount = 0;
+        freshSearch();
         Move again;
         deepen(root, 5, again);
         EXPECT_EQ(nodeCount, nodes) << fen;

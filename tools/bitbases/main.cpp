@@ -13,14 +13,17 @@ namespace {
 constexpr int Threads = 2;
 constexpr int BarWidth = 40;
 
-// Each table is solved after the tables its captures and promotions lead to.
-const std::vector<std::string> TableOrder = {
-    "KQK",   "KRK",   "KBK",   "KNK",   "KPK",                                                      //
-    "KQQK",  "KQRK",  "KQBK",  "KQNK",  "KRRK", "KRBK", "KRNK", "KBBK", "KBNK", "KNNK",            //
-    "KQKQ",  "KQKR",  "KQKB",  "KQKN",  "KRKR", "KRKB", "KRKN", "KBKB", "KBKN", "KNKN",            //
-    "KQPK",  "KRPK",  "KBPK",  "KNPK",  "KPPK",                                                    //
-    "KQKP",  "KRKP",  "KBKP",  "KNKP",  "KPKP",                                                    //
-    "KQPKP", "KRPKP", "KBPKP", "KNPKP", "KPPKP",                                                   // blocked pair
+// Each table is solved after the tables its captures and promotions lead to;
+// the tables of one group do not lead into each other.
+const std::vector<std::vector<std::string>> TableGroups = {
+    {"KQK", "KRK", "KBK", "KNK"},
+    {"KPK"},
+    {"KQQK", "KQRK", "KQBK", "KQNK", "KRRK", "KRBK", "KRNK", "KBBK", "KBNK", "KNNK",
+     "KQKQ", "KQKR", "KQKB", "KQKN", "KRKR", "KRKB", "KRKN", "KBKB", "KBKN", "KNKN"},
+    {"KQPK", "KRPK", "KBPK", "KNPK", "KQKP", "KRKP", "KBKP", "KNKP"},
+    {"KPPK", "KPKP"},
+    {"KQPKP", "KRPKP", "KBPKP", "KNPKP"},   // a blocked pair and one more man
+    {"KPPKP"},
 };
 
 void showProgress(int done, int total, const std::string& name) {
@@ -36,7 +39,7 @@ void showProgress(int done, int total, const std::string& name) {
 int main(int argc, char** argv) {
     const std::string directory = argc > 1 ? argv[1] : ".";
     const auto start = std::chrono::steady_clock::now();
-    retro::defineTables(TableOrder);
+    retro::defineTables(TableGroups);
     retro::solveAll(Threads, showProgress);
     for (const BitbaseFile& file : fillBitbaseFiles()) {
         const std::vector<uint8_t> encoded = encodeBitbase(file.bytes);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace retro {
@@ -162,6 +164,7 @@ bool forEachLegalMove(const Setup& s, Visit&& visit) {
 // ---- tables and indexes ----
 
 std::vector<Table> Tables;
+std::vector<std::pair<size_t, size_t>> Groups;   // [first, last) of Tables
 constexpr int KeyCount = 59049;   // 3^10: up to two men of each colour and type
 std::vector<int> TableByKey(KeyCount, -1);
 
@@ -443,38 +446,63 @@ Setup makeSetup(int sideToMove, int whiteKing, int blackKing, std::initializer_l
     return s;
 }
 
-void defineTables(const std::vector<std::string>& names) {
+static void defineTable(const std::string& name) {
+    Table t;
+    t.name = name;
+    const size_t split = name.find('K', 1);
+    std::vector<ManKind> white, black;
+    for (size_t k = 1; k < split; ++k) white.push_back({WhiteMen, static_cast<uint8_t>(typeOfLetter(name[k]))});
+    for (size_t k = split + 1; k < name.size(); ++k)
+        black.push_back({BlackMen, static_cast<uint8_t>(typeOfLetter(name[k]))});
+    // Three men besides the kings: a blocked pair and one more white man.
+    if (white.size() == 2 && black.size() == 1 && black[0].type == Pawn && white.back().type == Pawn) {
+        t.kinds.push_back({BlackMen, BlockedPair});
+        t.kinds.push_back(white.front());
+    } else {
+        t.kinds = white;
+        t.kinds.insert(t.kinds.end(), black.begin(), black.end());
+    }
+    for (const ManKind& kind : t.kinds)
+        if (kind.type == Pawn || kind.type == BlockedPair) t.pawnless = false;
+    t.kingSquares = t.pawnless ? 16 : 32;
+    t.size = 2 * static_cast<uint64_t>(t.kingSquares) * 64;
+    for (size_t k = 0; k < t.kinds.size(); ++k) t.size *= 64;
+    TableByKey[kindsKey(t.kinds)] = static_cast<int>(Tables.size());
+    Tables.push_back(std::move(t));
+}
+
+void defineTables(const std::vector<std::vector<std::string>>& groups) {
     buildGeometry();
-    for (const std::string& name : names) {
-        Table t;
-        t.name = name;
-        const size_t split = name.find('K', 1);
-        std::vector<ManKind> white, black;
-        for (size_t k = 1; k < split; ++k) white.push_back({WhiteMen, static_cast<uint8_t>(typeOfLetter(name[k]))});
-        for (size_t k = split + 1; k < name.size(); ++k)
-            black.push_back({BlackMen, static_cast<uint8_t>(typeOfLetter(name[k]))});
-        // Three men besides the kings: a blocked pair and one more white man.
-        if (white.size() == 2 && black.size() == 1 && black[0].type == Pawn && white.back().type == Pawn) {
-            t.kinds.push_back({BlackMen, BlockedPair});
-            t.kinds.push_back(white.front());
-        } else {
-            t.kinds = white;
-            t.kinds.insert(t.kinds.end(), black.begin(), black.end());
-        }
-        for (const ManKind& kind : t.kinds)
-            if (kind.type == Pawn || kind.type == BlockedPair) t.pawnless = false;
-        t.kingSquares = t.pawnless ? 16 : 32;
-        t.size = 2 * static_cast<uint64_t>(t.kingSquares) * 64;
-        for (size_t k = 0; k < t.kinds.size(); ++k) t.size *= 64;
-        TableByKey[kindsKey(t.kinds)] = static_cast<int>(Tables.size());
-        Tables.push_back(std::move(t));
+    for (const std::vector<std::string>& group : groups) {
+        const size_t first = Tables.size();
+        for (const std::string& name : group) defineTable(name);
+        Groups.emplace_back(first, Tables.size());
     }
 }
 
 void solveAll(int threads, void (*progress)(int, int, const std::string&)) {
-    for (size_t k = 0; k < Tables.size(); ++k) {
-        solve(Tables[k], threads);
-        progress(static_cast<int>(k + 1), static_cast<int>(Tables.size()), Tables[k].name);
+    std::mutex reporting;
+    int done = 0;
+    auto report = [&](const Table& t) {
+        std::lock_guard<std::mutex> lock(reporting);
+        progress(++done, static_cast<int>(Tables.size()), t.name);
+    };
+    for (const auto& [first, last] : Groups) {
+        if (last - first == 1) {   // a lone table shares its first pass instead
+            solve(Tables[first], threads);
+            report(Tables[first]);
+            continue;
+        }
+        std::atomic<size_t> next{first};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < threads; ++w)
+            workers.emplace_back([&] {
+                for (size_t k = next++; k < last; k = next++) {
+                    solve(Tables[k], 1);
+                    report(Tables[k]);
+                }
+            });
+        for (auto& worker : workers) worker.join();
     }
 }
 

@@ -46,12 +46,13 @@ struct Table {
     std::vector<uint8_t> packed;  // two bits per entry
 };
 
-// Builds the table list in an order where every table's successors come
-// before it. Names such as "KQPK", "KRKP", "KPPKP" (blocked pair and a free
-// pawn) or "KQPKP" (blocked pair and a queen).
-void defineTables(const std::vector<std::string>& names);
-// Solves every defined table; threads share the first pass of each table.
-// progress(done, total, name) is called after each table.
+// Builds the table list from groups of names: every table's successors lie in
+// earlier groups, so the tables of one group can be solved side by side. Names
+// such as "KQPK", "KRKP", "KPPKP" (blocked pair and a free pawn) or "KQPKP"
+// (blocked pair and a queen).
+void defineTables(const std::vector<std::vector<std::string>>& groups);
+// Solves every defined table, group after group, on `threads` threads.
+// progress(done, total, name) is called after each table, one call at a time.
 void solveAll(int threads, void (*progress)(int done, int total, const std::string& name));
 
 // True when no two men share a square, no pawn stands on rank 1 or 8, the

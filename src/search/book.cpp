@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "platform/clock.h"
 #include "shell/engine_state.h"
+#include "shell/search_thread.h"
 
 OpeningBook engineBook;
 
@@ -227,5 +228,8 @@ bool pickBookMove(const Position& gamePosition, Move& move, int& weight) {
 }
 
 void forgetLostLine(int winner) {
+    // The search thread reads the book at the start of every search: it must
+    // be idle while entries change under it.
+    waitForSearchIdle();
     forgetLostLine(engineBook, winner, gameStartPosition, currentGame, currentPosition.ply);
 }

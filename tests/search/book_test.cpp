@@ -276,7 +276,7 @@ TEST_F(Book, ChoiceRespectsTheSideToMove) {
         const char* name;
         int side;
         std::vector<int> weights;
-        Move expected;   // NoMove: no book move; 0: any move
+        Move expected;   // NoMove: no book move
     };
     const Case cases[] = {
         {"White with only negative weights", White, {-2, -1, -2}, NoMove},
@@ -290,7 +290,9 @@ TEST_F(Book, ChoiceRespectsTheSideToMove) {
         int weight = 99;
         const Move chosen = chooseBookMove(c.side, static_cast<int>(c.weights.size()), moves, c.weights.data(), weight);
         EXPECT_EQ(chosen, c.expected) << c.name;
-        if (c.expected != NoMove) EXPECT_EQ(weight, c.weights[chosen - 101]) << c.name;
+        if (c.expected != NoMove) {
+            EXPECT_EQ(weight, c.weights[chosen - 101]) << c.name;
+        }
     }
 }
 

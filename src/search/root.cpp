@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/gamerecord.h"
@@ -49,10 +50,6 @@ MoveList& rootList() { return PlyStack[RootPly].list; }
 int rootTotal() { return orderedCount(rootList()); }
 int32_t& rootMove(int i) { return orderedSlot(rootList(), i); }
 
-bool isCaptureAtRoot(Move move) {
-    return !isCastling(move) && SearchPosition.board[moveTo(move)] != Empty;
-}
-
 int maxPlyFor(int depth) {
     int limit = 3 * depth + 6;
     if (limit % 2 == 0) ++limit;
@@ -84,28 +81,6 @@ void generateRootList() {
         mergeOrdered(NoMove, list, Killer[RootPly]);
     }
     rootMoveCount = rootTotal();
-}
-
-// The best move of the last iteration goes first; a quiet move pushed to
-// second place sinks behind the captures that follow it.
-void bestMoveToFront(Move best) {
-    const int total = rootTotal();
-    int32_t& front = rootList().entry[1];   // the ordered list's front count
-    if (best != NoMove) {
-        int found = -1;
-        for (int i = 0; i < total; ++i)
-            if ((rootMove(i) & MoveKeyMask) == (best & MoveKeyMask)) found = i;
-        if (found > 0) {
-            Move moved = rootMove(found);
-            for (int i = found; i > 0; --i) rootMove(i) = rootMove(i - 1);
-            rootMove(0) = moved;
-            if (total > 2 && !isCaptureAtRoot(rootMove(1)))
-                for (int i = 1; i + 1 < total && isCaptureAtRoot(rootMove(i + 1)); ++i)
-                    std::swap(rootMove(i), rootMove(i + 1));
-            if (found >= front) ++front;
-        }
-    }
-    if (front < 1) front = 1;
 }
 
 int countLegalMoves(const Position& position) { return generateLegalMoves(position, legalMoves); }
@@ -160,7 +135,7 @@ Move deepen(const Position& game, int depthLimit, int analysing) {
     while (depth <= depthLimit) {
         iterationDepth = depth;
         rootSetup(game);
-        bestMoveToFront(best);
+        bestMoveToFront(rootList(), best, SearchPosition);
         int score = alphaBeta(rootSide, 0, depth, depth - WindowBase, WindowBase - depth, best, 1);
         bool mateInReach = std::abs(score) >= MateWithin - depth;
         if (score != StopScore && engineRunning == 1 && (depth > 3 || mateInReach)) {
@@ -298,6 +273,32 @@ int settleWithoutMove(const Position& root, int mode) {
 }
 
 }  // namespace
+
+namespace {
+bool capturesOn(const Position& position, Move move) {
+    return !isCastling(move) && position.board[moveTo(move)] != Empty;
+}
+}  // namespace
+
+void bestMoveToFront(MoveList& list, Move best, const Position& position) {
+    const int total = orderedCount(list);
+    int32_t& front = list.entry[1];   // the ordered list's front count
+    if (best != NoMove) {
+        int found = -1;
+        for (int i = 0; i < total; ++i)
+            if ((orderedMove(list, i) & MoveKeyMask) == (best & MoveKeyMask)) found = i;
+        if (found > 0) {
+            Move moved = orderedMove(list, found);
+            for (int i = found; i > 0; --i) orderedSlot(list, i) = orderedMove(list, i - 1);
+            orderedSlot(list, 0) = moved;
+            if (total > 2 && !capturesOn(position, orderedMove(list, 1)))
+                for (int i = 1; i + 1 < total && capturesOn(position, orderedMove(list, i + 1)); ++i)
+                    std::swap(orderedSlot(list, i), orderedSlot(list, i + 1));
+            if (found >= front) ++front;
+        }
+    }
+    if (front < 1) front = 1;
+}
 
 void rootSetup(const Position& game) {
     SearchPosition = game;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 
+#include "board/move.h"
 #include "board/position.h"
 
 // Modes: 0 think (play and announce), 1 analyse, 2 ponder (play only after a
@@ -13,6 +14,10 @@ void rootSetup(const Position& gamePosition);
 
 // The position the running (or last) search started from; search thread only.
 const Position& rootPosition();
+// Before each iteration: the last iteration's best move goes first; a quiet
+// move pushed to second place sinks behind the captures that follow it.
+void bestMoveToFront(MoveList& orderedList, Move best, const Position& position);
+
 // The game ply of the root position of the running search.
 extern std::atomic<int> rootGamePly;
 // firstMoveStartTicks when the first root move of the iteration is not timed.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "board/position.h"
+#include "search/root.h"
 #include "search/search_state.h"
 #include "shell/engine_state.h"
 
@@ -264,6 +267,49 @@ TEST_F(EndOfMove, AcceptanceAsBlackAndWithNoOpponent) {
     humanSide = NeitherSide;
     for (int i = 0; i < 8; ++i) endOfMoveRules(50, Black, p);
     EXPECT_EQ(engineWantsDraw, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Captures land on occupied squares; quiet moves on empty ones.
+constexpr Move C1 = makeMoveCode(E4, D5, 0, 3), C2 = makeMoveCode(F3, E5, 9, 0);
+constexpr Move Q1 = makeMoveCode(G1, F3, 9, 0), Q2 = makeMoveCode(B1, C3, 8, 0), Q3 = makeMoveCode(A2, A3, 0, 3);
+
+struct OrderedCase {
+    const char* name;
+    std::vector<Move> moves;
+    int front;
+    Move best;
+    std::vector<Move> expected;
+    int expectedFront;
+};
+
+TEST(RootOrder, BestMoveGoesFirst) {
+    Position board{};
+    board.board[D5] = BlackPawn;
+    board.board[E5] = BlackPawn;
+    const OrderedCase cases[] = {
+        {"a quiet move from behind the front", {C1, C2, Q1, Q2, Q3}, 2, Q2, {Q2, C1, C2, Q1, Q3}, 3},
+        {"a front capture", {C1, C2, Q1, Q2}, 2, C2, {C2, C1, Q1, Q2}, 2},
+        {"the old first move sinks behind captures", {Q1, C1, C2, Q2}, 3, C2, {C2, C1, Q1, Q2}, 3},
+        {"already first", {C1, Q1, Q2}, 1, C1, {C1, Q1, Q2}, 1},
+        {"not in the list", {Q1, Q2}, 0, Q3, {Q1, Q2}, 1},
+        {"none yet", {Q1, Q2}, 0, NoMove, {Q1, Q2}, 1},
+        {"two moves never sink", {C1, Q1}, 1, Q1, {Q1, C1}, 2},
+        {"matched by from, to and promotion only", {C1, Q1, Q2}, 1, Q2 | PvCheckFlag, {Q2, C1, Q1}, 2},
+    };
+    for (const OrderedCase& c : cases) {
+        MoveList list{};
+        list.entry[0] = static_cast<int32_t>(c.moves.size());
+        list.entry[1] = c.front;
+        for (size_t i = 0; i < c.moves.size(); ++i) list.entry[2 + i] = c.moves[i];
+        bestMoveToFront(list, c.best, board);
+        std::vector<Move> order(list.entry + 2, list.entry + 2 + c.moves.size());
+        EXPECT_EQ(order, c.expected) << c.name;
+        EXPECT_EQ(list.entry[1], c.expectedFront) << c.name;
+    }
 }
 
 }  // namespace

@@ -251,15 +251,13 @@ class UciSearch(unittest.TestCase):
             engine.send("uci")
             engine.read_until(lambda t: t == "uciok")
             engine.send("position startpos", "go infinite")
-            time.sleep(2.5)
+            lines = engine.read_until(lambda t: t.startswith("info currmove"), timeout=60)
             engine.send("stop")
-            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=10)
+            lines += engine.read_until(lambda t: t.startswith("bestmove"), timeout=10)
         currmove = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][qrbn]?  currmovenumber (\d+) depth (\d+) "
                               r"nodes (\d+) time (\d+) nps (\d+) $")
-        found = [currmove.match(t) for t in lines if t.startswith("info currmove")]
-        self.assertTrue(found, lines)
-        for match in found:
-            self.assertTrue(match)
+        for match in (currmove.match(t) for t in lines if t.startswith("info currmove")):
+            self.assertTrue(match, lines)
             self.assertGreater(int(match.group(4)), 1000)
             self.assertTrue(1 <= int(match.group(1)) <= 20)
 

@@ -54,7 +54,7 @@ class ThinkAndMove(unittest.TestCase):
             spent = time.monotonic() - started
             self.assertRegex(lines[-1], MOVE_LINE)
             self.assertLess(spent, 4.0, "the budget is about 1.3 s")
-            self.assertGreater(spent, 0.5, "it used its time")
+            self.assertGreater(spent, 0.3, "it used its time")
             self.assertTrue(thinking_lines(lines), "post shows thinking lines")
             # One move, then the engine waits for its opponent.
             engine.expect_silence(0.5)

@@ -185,7 +185,7 @@ void forgetLostLine(OpeningBook& book, int winner, const Position& startPosition
                     const GameRecord& game, int gamePly) {
     const int firstPly = startPosition.ply;
     const int lastPly = gamePly - 1 < BookLearningDepth ? gamePly - 1 : BookLearningDepth;
-    if (lastPly < firstPly) return;
+    if (firstPly < 1 || lastPly < firstPly) return;
 
     // line[ply] is the game position that had that ply counter; the move made
     // at ply k has its text in entry k - 1 of the record.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/gamerecord.h"
 #include "board/makemove.h"
 #include "board/notation.h"
 #include "move_test_support.h"
@@ -164,6 +165,49 @@ TEST_F(Notation, PlayMoveCodeMatchesFromAndTo) {
     EXPECT_EQ(playMoveCode(position, makeMoveCode(E2, E5, 0, 3), 0), 0);
     EXPECT_EQ(playMoveCode(position, NoMove, 0), 0);
     EXPECT_TRUE(samePosition(position, before));
+}
+
+// Every legal move, printed as the game record prints it and as UCI prints
+// it, reads back as the same move (the record is replayed from its texts).
+TEST_F(Notation, PrintedMovesReadBack) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+        "7k/1b6/8/3pP3/8/8/B5K1/8 w - d6 0 1",
+    };
+    for (const char* fen : fens) {
+        const Position position = fromFen(fen);
+        Move moves[256];
+        const int count = generateLegalMoves(position, moves);
+        for (int k = 0; k < count; ++k) {
+            const bool promotes = (position.board[moveFrom(moves[k])] & 7) == PawnType &&
+                                  (RankOf[moveTo(moves[k])] == 8 || RankOf[moveTo(moves[k])] == 1);
+            for (int piece : {QueenType, RookType, BishopType, KnightType}) {
+                if (!promotes && piece != QueenType) continue;
+                Position expected = position;
+                uint32_t changed, prior;
+                makeMove(expected, moves[k], changed, prior, piece);
+
+                char recordText[MoveTextSize];
+                moveTextAs(recordText, moves[k], position, piece);
+                Position read = position;
+                EXPECT_EQ(readMove(recordText, read, 0, nullptr), 1) << fen << " [" << recordText << "]";
+                EXPECT_TRUE(samePosition(read, expected)) << fen << " [" << recordText << "]";
+
+                if (piece == BishopType) continue;   // the coordinate form prints no bishop letter
+                const int field = piece == QueenType ? 3 : piece == RookType ? 2 : KnightPromotionField;
+                char uciText[16];
+                formatUciMove(uciText, (moves[k] & ~0xC000) | (promotes ? field << 14 : 0));
+                read = position;
+                EXPECT_EQ(readMove(uciText, read, 0, nullptr), 1) << fen << " [" << uciText << "]";
+                EXPECT_TRUE(samePosition(read, expected)) << fen << " [" << uciText << "]";
+            }
+        }
+    }
 }
 
 TEST_F(Notation, FormatsMoves) {

@@ -384,6 +384,19 @@ TEST_F(Book, LearningForgetsTheLosersLastBookPositions) {
     }
 }
 
+TEST_F(Book, LearningReplaysAGameSetUpWithBlackToMove) {
+    // The record of a set-up game starts at the set-up's ply (2 here).
+    const Position setUp = fromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+    store(*book, play({"e5"}, 0, setUp), -2);
+    store(*book, play({"e5", "Nf3"}, 0, setUp), 2);
+    store(*book, play({"e5", "Nc3"}, 0, setUp), 2);
+    const Position final = play({"e5", "Nf3", "Nc6", "Bc4", "Nf6"}, 1, setUp);
+    forgetLostLine(*book, Black, setUp, currentGame, final.ply);
+    EXPECT_FALSE(holds(*book, play({"e5", "Nf3"}, 0, setUp)));
+    EXPECT_TRUE(holds(*book, play({"e5", "Nc3"}, 0, setUp)));
+    EXPECT_TRUE(holds(*book, play({"e5"}, 0, setUp)));
+}
+
 TEST_F(Book, DefaultBookHasMovesForBothSides) {
     const std::string name = std::string(QUILLON_BINARY_DIR) + "/TestBook.qcb";
     FILE* file = std::fopen(name.c_str(), "rb");

@@ -126,12 +126,24 @@ void depthCommand(const char* line) {
     if (std::sscanf(line, "sd %d", &depth) == 1 && depth > 0) maxDepth = depth;
 }
 
+// A search counts as running from the moment it was requested: a "ping"
+// right behind the move that started it must still come after the engine's
+// reply. A request the thread has not taken up yet is put back at once.
+bool searchPendingOrRunning() {
+    if (searching != 0) return true;
+    if (searchStartEvent.waitFor(0)) {
+        searchStartEvent.set();
+        return true;
+    }
+    return !searchIdleEvent.waitFor(0);
+}
+
 // "?" and "ping" hurry the search: it still plays its best move so far, and
 // the pong comes after that move.
 void pingCommand(const char* line) {
     int number = 0;
     std::sscanf(line, "ping %d", &number);
-    while (searching != 0) {
+    while (searchPendingOrRunning()) {
         stopRequest = StopMoveNow;
         sleepMs(PollSleepMs);
     }

@@ -153,7 +153,8 @@ class GameEnd(unittest.TestCase):
             engine.send("new", "force", "f2f3", "e7e5", "g2g4", "d8h4")
             self.assertEqual(engine.lines_before_pong(1), ["0-1 {Black Mates}"])
             engine.send("a2a3", "result 0-1")
-            self.assertIn(b"2. g2-g4   Qd8-h4+ \n\n", engine.pgn_log())
+            self.assertEqual(engine.lines_before_pong(2), [])
+            self.assertTrue(engine.pgn_log().endswith(b"2. g2-g4   Qd8-h4+ \n\n\n"))
 
 
 class GameLog(unittest.TestCase):
@@ -233,6 +234,36 @@ class TakeBack(unittest.TestCase):
             log = engine.pgn_log()
             self.assertIn(b'[FEN "4k3/8/8/8/8/8/4P3/4K3 b - -"]\n[SetUp "1"]\n', log)
             self.assertTrue(log.endswith(b"\n\n1.  Ke8-f7  \n2. Ke1-d1  \n\n"), log)
+
+
+class SearchHandOff(unittest.TestCase):
+    """Commands that stop or poll a running search."""
+
+    def test_ping_while_thinking_plays_the_move_first(self):
+        with WinboardSession() as engine:
+            engine.send("new", "nopost", "level 0 5 0", "time 30000", "otim 30000", "e2e4")
+            # The budget is several seconds; ping hurries the move.
+            engine.send("ping 7")
+            lines = engine.read_until(lambda t: t == "pong 7", timeout=5.0)
+            self.assertEqual(len(lines), 2, lines)
+            self.assertRegex(lines[0], r"^move [a-hNBRQKO][-a-h1-8xO=QRBN+]{2,6} *$")
+
+    def test_force_discards_the_search_and_no_move_follows(self):
+        with WinboardSession() as engine:
+            engine.send("new", "nopost", "level 0 5 0", "time 30000", "e2e4", "force")
+            self.assertEqual(engine.lines_before_pong(1), [])
+            engine.expect_silence(0.5)
+
+    def test_analysis_answers_the_progress_request_until_force(self):
+        with WinboardSession() as engine:
+            engine.send("new", "force", "e2e4", "analyze")
+            engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=10.0)
+            engine.send(".")
+            engine.read_until(lambda t: t.startswith("stat01: "), timeout=10.0)
+            engine.send("force")
+            engine.ping(2)
+            engine.send(".")
+            self.assertEqual(engine.lines_before_pong(3), [], "no progress line after the analysis")
 
 
 class BadInput(unittest.TestCase):

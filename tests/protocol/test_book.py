@@ -7,6 +7,7 @@ The weights are read from the builder's listing of our opening lines, the
 source of the book the build puts beside the programs.
 """
 import os
+import random
 import re
 import subprocess
 import sys
@@ -89,6 +90,7 @@ class BookTest(unittest.TestCase):
                 final = reports[-1].split()
                 self.assertEqual(final[0], "0", "depth 0: %r" % reports)
                 self.assertEqual(int(final[1]), 10 * self.weights[("w", move)], "score is 10 x weight")
+                self.assertEqual(final[3], "0", "no nodes searched")
                 self.assertEqual(final[4], move)
 
     def test_uci_go_plays_a_book_move_for_either_side(self):
@@ -120,6 +122,21 @@ class BookTest(unittest.TestCase):
                 move, _ = self.engine_opening_move(engine)
                 self.assertNotEqual(move, first, "the lost first move is no longer chosen")
                 self.assertIn(("w", move), self.weights)
+
+    def test_broken_book_files_are_harmless(self):
+        """Garbage, a cut-off record and an empty file: the engine still plays legal moves."""
+        legal = {f + "2" + f + r for f in "abcdefgh" for r in "34"} | {"b1a3", "b1c3", "g1f3", "g1h3"}
+        rng = random.Random(11)
+        contents = [bytes(rng.randrange(256) for _ in range(10 * 25000 + 7)), b"\x01" * 9, b""]
+        for content in contents:
+            with es.EngineSession() as engine:
+                with open(os.path.join(engine.workdir, BOOK), "wb") as book:
+                    book.write(content)
+                engine.send("xboard", "protover 2", "new", "sd 3", "go")
+                lines = engine.read_until(lambda t: t.startswith("move "), timeout=60.0)
+                self.assertIn(coordinates(lines[-1].split()[1]), legal)
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(), 0)
 
     def test_without_a_book_file_the_engine_searches(self):
         with es.EngineSession() as engine:

@@ -46,11 +46,10 @@ void addGame(BookBuilder& builder, const PgnGame& game) {
                 node.moverHalfPoints += points;
             }
         }
-        const uint64_t moveKey = parent * 0x9E3779B97F4A7C15ull ^ child;
-        int& lastGame = builder.lastGameOfMove.try_emplace(moveKey, -1).first->second;
-        if (lastGame != gameIndex) {
-            lastGame = gameIndex;
-            builder.moves[parent][child] += 1;
+        BookMoveCount& move = builder.moves[parent][child];
+        if (move.lastGame != gameIndex) {
+            move.lastGame = gameIndex;
+            move.games += 1;
         }
     }
     builder.linesAdded += game.lines;
@@ -68,12 +67,12 @@ std::vector<BookRecord> bookRecords(const BookBuilder& builder) {
     std::unordered_map<uint64_t, bool> hasChild;
     for (const auto& [parent, children] : builder.moves) {
         int mostPlayed = 0;
-        for (const auto& [child, games] : children)
-            if (kept(child)) mostPlayed = std::max(mostPlayed, games);
-        for (const auto& [child, games] : children) {
+        for (const auto& [child, move] : children)
+            if (kept(child)) mostPlayed = std::max(mostPlayed, move.games);
+        for (const auto& [child, move] : children) {
             if (!kept(child)) continue;
             hasChild[parent] = true;
-            if (games * 100 >= options.mainShare * mostPlayed) mainLine[child] = true;
+            if (move.games * 100 >= options.mainShare * mostPlayed) mainLine[child] = true;
         }
     }
 

@@ -38,12 +38,16 @@ struct BookPosition {
     std::string path;       // the first line that reached it
 };
 
+struct BookMoveCount {
+    int games = 0;          // games that played the move
+    int lastGame = -1;
+};
+
 struct BookBuilder {
     BookOptions options;
     std::unordered_map<uint64_t, BookPosition> positions;
-    // parent key -> child key -> number of games that played the move
-    std::unordered_map<uint64_t, std::unordered_map<uint64_t, int>> moves;
-    std::unordered_map<uint64_t, int> lastGameOfMove;
+    // parent key -> child key -> how often the move was played
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, BookMoveCount>> moves;
     int gamesAdded = 0;
     int linesAdded = 0;     // the main lines and variations of the games added
 };

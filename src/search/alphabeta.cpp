@@ -1,5 +1,6 @@
 #include "search/alphabeta.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -122,6 +123,13 @@ bool enemyQueenPinned(const Position& position) {
     return position.board[square] == (orthogonal ? Us::rook : Us::bishop);
 }
 
+// The command thread records the opponent's moves in the same history while
+// a ponder search reads and extends it: every access is a relaxed atomic one.
+uint32_t repetitionKeyAt(int ply) { return std::atomic_ref<uint32_t>(RepetitionKeys[ply]).load(std::memory_order_relaxed); }
+void setRepetitionKey(int ply, uint32_t key) {
+    std::atomic_ref<uint32_t>(RepetitionKeys[ply]).store(key, std::memory_order_relaxed);
+}
+
 int repetitionsOf(const Position& child, uint32_t key) {
     const int childPly = child.ply;
     if (childPly >= GameRecordCapacity) return 0;
@@ -130,7 +138,7 @@ int repetitionsOf(const Position& child, uint32_t key) {
     if (start < 0) start += 2;   // no entry before the first half-move
     int count = 0;
     for (int k = start; k < childPly; k += 2)
-        if (RepetitionKeys[k] == key) ++count;
+        if (repetitionKeyAt(k) == key) ++count;
     return count;
 }
 
@@ -317,7 +325,7 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         --record.horizonThreshold;
 
     saveNonBoard(node, position);
-    if (position.ply < GameRecordCapacity) RepetitionKeys[position.ply] = fullIndexKeyFromRecord(position);
+    if (position.ply < GameRecordCapacity) setRepetitionKey(position.ply, fullIndexKeyFromRecord(position));
 
     const int drawScore = DrawScore.load(std::memory_order_relaxed);
     const int moveCount = orderedCount(list);

@@ -202,11 +202,14 @@ void announceUci(Move best, const Position& after) {
     printLine(line);
 }
 
-void announceWinboard() {
-    int count = currentGame.moveCount;
-    if (count < 1 || count > GameRecordCapacity) return;
+void announceWinboard(Move played, const Position& before) {
     char text[MoveTextSize];
-    std::memcpy(text, currentGame.moveText[count - 1], MoveTextSize);
+    const int ply = before.ply;
+    // A record that is full keeps no more texts: the move is named directly.
+    if (currentGame.moveCount == ply && ply >= 1 && ply <= GameRecordCapacity)
+        std::memcpy(text, currentGame.moveText[ply - 1], MoveTextSize);
+    else
+        moveText(text, played, before);
     text[MoveTextSize - 1] = '\0';
     char line[32];
     std::snprintf(line, sizeof line, "move %s\n", text);
@@ -368,7 +371,7 @@ int searchRoot(Position& game, int mode, int depthLimit) {
         announceUci(moved ? best : NoMove, game);
         uciSearchPending = 0;
     } else if (moved) {
-        announceWinboard();
+        announceWinboard(best, root);
     }
     searchMoveAnnounced = 1;
     if (moved && gameState == GameInProgress) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "board/attacks.h"
+#include "board/gamerecord.h"
 #include "board/makemove.h"
 #include "move_test_support.h"
 
@@ -218,6 +220,63 @@ TEST_F(MoveGen, CrowdedListNeverWritesPastItsParts) {
         if (generator == 0) expected.insert(quiets.begin(), quiets.end());
         EXPECT_EQ(listed, expected) << (generator == 0 ? "full" : "captures") << ": captures that overflow go on in the quiet part";
     }
+}
+
+std::multiset<std::pair<int, int>> squaresOf(const MoveList& list, bool capturesOnly) {
+    std::multiset<std::pair<int, int>> moves;
+    for (int k = 1; k <= list.captureCount(); ++k) moves.insert({moveFrom(list.capture(k)), moveTo(list.capture(k))});
+    if (!capturesOnly)
+        for (int k = 1; k <= list.quietCount(); ++k) moves.insert({moveFrom(list.quiet(k)), moveTo(list.quiet(k))});
+    return moves;
+}
+
+// Random games from a fixed seed; at every position the generators must agree
+// with the legal moves found by making every move on a copy.
+TEST_F(MoveGen, GeneratorsAgreeAlongRandomGames) {
+    std::mt19937 random(20261222);
+    int checkedPositions = 0;
+    for (int game = 0; game < 150; ++game) {
+        Position position = fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+        for (int ply = 0; ply < 200; ++ply) {
+            const int side = position.sideToMove;
+            Move legal[256];
+            const int count = generateLegalMoves(position, legal);
+            std::multiset<std::pair<int, int>> legalSquares;
+            for (int k = 0; k < count; ++k) legalSquares.insert({moveFrom(legal[k]), moveTo(legal[k])});
+            const int checkInfo = checkInfoFor(position);
+            ASSERT_EQ(checkInfo != 0, inCheck(side, position) != 0);
+            ASSERT_EQ(mateStatus(position, side), count ? HasLegalMove : checkInfo ? Checkmated : Stalemated);
+
+            Position work = position;
+            MoveList list;
+            list.checkInfo() = checkInfo;
+            if (checkInfo) {
+                generateEvasions(side, work, list);
+                ASSERT_EQ(squaresOf(list, false), legalSquares) << "evasions, game " << game << " ply " << ply;
+            } else {
+                generateMoves(side, work, list);
+                std::multiset<std::pair<int, int>> filtered;
+                forEachMove(list, [&](Move move) {
+                    const bool king = moveSlot(move) == KingSlot;
+                    if (!(king ? isAttacked(work, moveTo(move), side) : exposesOwnKing(side, work, move)))
+                        filtered.insert({moveFrom(move), moveTo(move)});
+                });
+                ASSERT_EQ(filtered, legalSquares) << "pre-move legality, game " << game << " ply " << ply;
+                MoveList captures;
+                captures.checkInfo() = 0;
+                generateCaptures(side, work, captures);
+                ASSERT_EQ(squaresOf(captures, true), squaresOf(list, true)) << "capture generator";
+            }
+            ASSERT_TRUE(samePosition(work, position));
+            ++checkedPositions;
+            if (count == 0 || insufficientMaterial(position) || fiftyMoveCount(position) >= 100) break;
+            uint32_t changed, prior;
+            // Any promotion piece, so that promoted pieces stand in pawn slots.
+            const int promotion = BishopType + static_cast<int>(random() % 4);
+            makeMove(position, legal[random() % count], changed, prior, promotion);
+        }
+    }
+    EXPECT_GT(checkedPositions, 10000);
 }
 
 TEST_F(MoveGen, LegalMovesOfTheSideToMove) {

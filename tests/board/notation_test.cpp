@@ -184,7 +184,7 @@ TEST_F(Notation, PrintedMovesReadBack) {
         Move moves[256];
         const int count = generateLegalMoves(position, moves);
         for (int k = 0; k < count; ++k) {
-            const bool promotes = (position.board[moveFrom(moves[k])] & 7) == PawnType &&
+            const bool promotes = !isCastling(moves[k]) && (position.board[moveFrom(moves[k])] & 7) == PawnType &&
                                   (RankOf[moveTo(moves[k])] == 8 || RankOf[moveTo(moves[k])] == 1);
             for (int piece : {QueenType, RookType, BishopType, KnightType}) {
                 if (!promotes && piece != QueenType) continue;

@@ -87,6 +87,7 @@ void forceCommand() {
 void setBoardCommand(const char* line) {
     const char* fen = std::strstr(line, "setboard") + std::strlen("setboard");
     if (analyzeMode == 1) stopRequest = StopAbort;
+    waitForPositionAccess();
     setFromFen(currentPosition, fen, static_cast<int>(std::strlen(fen)));
     if (analyzeMode == 1) startAnalysis();
 }
@@ -172,7 +173,10 @@ void handleWinboardLine(const char* line) {
     if (contains(line, "nopost")) postThinking = 0;
     if (contains(line, "hard")) ponderEnabled = 1;
     if (contains(line, "easy")) ponderEnabled = 0;
-    if (contains(line, "new")) resetGame();
+    if (contains(line, "new")) {
+        waitForPositionAccess();
+        resetGame();
+    }
     if (contains(line, "quit")) quitEngine();
     if (contains(line, "undo")) takeBack(1);
     if (contains(line, "evaluate")) evaluateCommand();

@@ -25,10 +25,19 @@ void waitUntilSearchEnded() {
     while (searching != 0) sleepMs(PollSleepMs);
 }
 
-// The search thread owns currentPosition while it commits a finished search.
-void waitForCommitToFinish() {
+}  // namespace
+
+void waitForPositionAccess() {
+    // A request the thread has not taken up yet means it is about to copy the
+    // position; the request is put back at once and taken up within a moment.
+    for (int tries = 0; tries < EventWaitTimeoutMs && searchStartEvent.waitFor(0); ++tries) {
+        searchStartEvent.set();
+        sleepMs(1);
+    }
     searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
 }
+
+namespace {
 
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
@@ -55,7 +64,7 @@ void checkPonderPrediction() {
 }  // namespace
 
 void playUserMove(const char* line) {
-    waitForCommitToFinish();
+    waitForPositionAccess();
     // Tried on a copy first, so that a mistyped move neither stops an
     // analysis nor changes the running search's budget or the game state.
     if (!isLegalMoveText(line)) return;
@@ -100,7 +109,7 @@ void takeBack(int halfMoves) {
         stopRequest = StopAbort;
         waitUntilSearchEnded();
     }
-    waitForCommitToFinish();
+    waitForPositionAccess();
     const int plyBefore = currentPosition.ply;
     currentPosition = gameStartPosition;
     int replay = plyBefore - 1 - halfMoves;
@@ -122,7 +131,7 @@ void resultCommand(const char* line) {
     else if (std::strstr(line, "0-1"))
         result = BlackWon;
     gameState = result;
-    waitForCommitToFinish();
+    waitForPositionAccess();
     if (currentPosition.ply >= MinimumLoggedPly && activeGameOptions.logGames == 1) appendPgn(result);
     stopRequest = StopAbort;
     if ((result == WhiteWon || result == BlackWon) && result == humanSide) forgetLostLine(result);

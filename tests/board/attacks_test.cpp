@@ -112,6 +112,8 @@ TEST_F(Attacks, MateInOneTests) {
         {"a knight covers the landing square", "4n1k1/5p1p/7P/4Q3/8/8/8/6K1 w - -", 0, "e5e8"},
         {"undefended landing square", "6k1/5p1p/8/4Q3/8/8/8/6K1 w - -", 0, ""},
         {"defended through the queen's own square", "6k1/5p1p/8/8/3Q4/8/1B6/6K1 w - -", 1, "*"},
+        {"corner king: the queen lands beside it on the edge", "7k/8/5N2/8/8/3Q4/8/6K1 w - -", 1, "*"},
+        {"corner king, Black mating", "6k1/8/3q4/8/8/5n2/8/7K b - -", 1, "*"},
         {"no mate while the own king stands in check", "6k1/5ppp/8/8/8/5n2/8/R5K1 w - -", 0, ""},
         {"black queen mates on g2", "6k1/8/8/8/4q3/7p/5P1P/6K1 b - -", 1, "*"},
     };

@@ -254,12 +254,17 @@ class SearchHandOff(unittest.TestCase):
             self.assertEqual(engine.lines_before_pong(1), [])
             engine.expect_silence(0.5)
 
-    def test_analysis_answers_the_progress_request_until_force(self):
+    def test_analysis_restarts_after_each_change_and_ends_with_force(self):
         with WinboardSession() as engine:
             engine.send("new", "force", "e2e4", "analyze")
             engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=10.0)
             engine.send(".")
             engine.read_until(lambda t: t.startswith("stat01: "), timeout=10.0)
+            # The ping ends the analysis; a take-back, a set-up and a move each start it again.
+            for change in ("undo", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4"):
+                engine.ping(9)
+                engine.send(change)
+                engine.read_until(lambda t: t.startswith("stat01: "), timeout=10.0)
             engine.send("force")
             engine.ping(2)
             engine.send(".")

@@ -2,6 +2,7 @@
 // log, the repetition keys by ply, and the tests that end a game.
 #include "board/gamerecord.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -30,6 +31,13 @@ void padText(char* out, int length) {
 }
 
 bool reachesLastRank(int to) { return RankOf[to] == 8 || RankOf[to] == 1; }
+
+// The command thread records the opponent's moves while a ponder search reads
+// and extends the same history: every access is a relaxed atomic one.
+uint32_t storedKey(int ply) { return std::atomic_ref<uint32_t>(RepetitionKeys[ply]).load(std::memory_order_relaxed); }
+void storeKey(int ply, uint32_t key) {
+    std::atomic_ref<uint32_t>(RepetitionKeys[ply]).store(key, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -94,7 +102,7 @@ void recordMoveAs(GameRecord* game, Move move, const Position& before, int promo
             else blackClockCs += elapsedCs;
         }
         lastMoveTicks = now;
-        if (ply < GameRecordCapacity) RepetitionKeys[ply] = repetitionKey(before);
+        if (ply < GameRecordCapacity) storeKey(ply, repetitionKey(before));
         gameState = GameInProgress;
     }
     record.moveCount = ply;
@@ -114,7 +122,7 @@ int repetitionCount(const Position& position) {
     const uint32_t key = repetitionKey(position);
     int count = 0;
     for (int k = start; k < end; k += 2)
-        if (RepetitionKeys[k] == key) ++count;
+        if (storedKey(k) == key) ++count;
     return count;
 }
 

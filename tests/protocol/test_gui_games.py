@@ -54,7 +54,7 @@ class GuiGamesTest(unittest.TestCase):
         command = ["xvfb-run", "-a", XBOARD, "-noGUI", "-xexit", "-ponder" if ponder else "-xponder",
                    "-autoflag", "-fcp", first, "-fd", self.engine_dir, *first_options,
                    "-scp", PHALANX + " -l- -r0", "-sd", self.opponent_dir,
-                   "-tc", "0:20", "-inc", "0.2", "-mg", str(games), "-sgf", pgn]
+                   "-tc", "0:10", "-inc", "0", "-mg", str(games), "-sgf", pgn]
         subprocess.run(command, cwd=self.work, timeout=timeout, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         self.assertTrue(os.path.exists(pgn), "xboard saved no games")

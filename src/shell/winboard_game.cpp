@@ -51,13 +51,19 @@ bool isLegalMoveText(const char* text) {
     return false;
 }
 
+// The ponder search may end by itself at any moment; its state changes only
+// while it still runs, or a stale hit or miss would block every later search.
+bool setPonderOutcome(int outcome) {
+    int running = PonderRunning;
+    return ponderState.compare_exchange_strong(running, outcome);
+}
+
 void checkPonderPrediction() {
     if (ponderState != PonderRunning) return;
     if (samePosition(currentPosition, ponderPosition)) {
-        ponderState = PonderHit;
-        ponderHitBonus();
+        if (setPonderOutcome(PonderHit)) ponderHitBonus();
     } else {
-        ponderState = PonderMiss;
+        setPonderOutcome(PonderMiss);
     }
 }
 
@@ -77,13 +83,18 @@ void playUserMove(const char* line) {
     budgetFromWinboardClock();
     gameState = GameInProgress;
     if (readMove(line, currentPosition, 1, nullptr) != 1) return;
-    checkPonderPrediction();
-    const int result = gameEndResult(currentPosition);
+    // Judged on a copy: once a ponder search hears of the move, the search
+    // thread may commit its reply to currentPosition.
+    const Position after = currentPosition;
+    const int result = gameEndResult(after);
     if (result != GameInProgress) {
         gameState = result;
-        announceGameEnd(currentPosition);
+        // No reply to a move that ended the game, not even a pondered one.
+        setPonderOutcome(PonderMiss);
+        announceGameEnd(after);
         return;
     }
+    checkPonderPrediction();
     if (ponderState <= PonderNone && searching == 0) startSearch(RequestThink);
     if (analyzeMode == 1) startAnalysis();
 }

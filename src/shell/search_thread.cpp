@@ -8,6 +8,10 @@
 #include "shell/engine_state.h"
 
 #include <atomic>
+#include <mutex>
+
+#include "board/gamerecord.h"
+#include "board/keys.h"
 
 Event searchStartEvent(false);
 Event searchInterruptibleEvent(true);
@@ -58,6 +62,33 @@ void clearHashWhenIdle() {
     if (searchThreadIdle()) applyPendingTableChanges();
 }
 
+// Guards ponderPosition together with the ponder state's transitions out of
+// "running": the command thread's hit-or-miss decision and the search thread's
+// start and end of a ponder search.
+static std::mutex ponderLock;
+
+static void beginPondering(const Position& predicted) {
+    std::lock_guard<std::mutex> lock(ponderLock);
+    ponderPosition = predicted;
+    ponderState = PonderRunning;
+    searching = 2;
+}
+
+static void endPondering(bool forgetPosition) {
+    std::lock_guard<std::mutex> lock(ponderLock);
+    ponderState = PonderNone;
+    searching = 0;
+    if (forgetPosition) clearPosition(ponderPosition);
+}
+
+int resolvePonderMove() {
+    std::lock_guard<std::mutex> lock(ponderLock);
+    if (ponderState != PonderRunning) return PonderNone;
+    int state = samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
+    ponderState = state;
+    return state;
+}
+
 static bool engineToMove() {
     int human = humanSide;
     return gameState == GameInProgress && human != NeitherSide && human != currentPosition.sideToMove;
@@ -82,9 +113,12 @@ void startPondering() {
     Move reply = lookupTableMove(currentPosition);
     pendingPromotion = QueenType;
     if (reply != NoMove && playMoveCode(predicted, reply, 0)) {
-        ponderPosition = predicted;
-        ponderState = PonderRunning;
-        searching = 2;
+        // The game position before the expected reply belongs to the game's
+        // history; the ponder search's repetition tests need it now.
+        if (currentPosition.ply < GameRecordCapacity)
+            std::atomic_ref<uint32_t>(RepetitionKeys[currentPosition.ply])
+                .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
+        beginPondering(predicted);
         searchRoot(predicted, ModePonder, maxDepth);
         // After a hit the search has played its move on the predicted
         // position; it becomes the game position even when "?" hurried the
@@ -99,9 +133,7 @@ void startPondering() {
             searchStartEvent.set();
         }
     }
-    ponderState = PonderNone;
-    searching = 0;
-    clearPosition(ponderPosition);
+    endPondering(true);
 }
 
 static void searchThreadLoop() {
@@ -122,12 +154,9 @@ static void searchThreadLoop() {
             searching = 0;
             ponderState = PonderNone;
         } else if (request == RequestPonder) {
-            ponderPosition = currentPosition;
-            ponderState = PonderRunning;
-            searching = 2;
+            beginPondering(currentPosition);
             searchRoot(currentPosition, ModePonder, maxDepth);
-            searching = 0;
-            ponderState = PonderNone;
+            endPondering(false);
         } else if (request == RequestThink && ponderState == PonderNone) {
             searching = 1;
             think();

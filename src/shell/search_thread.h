@@ -23,5 +23,12 @@ void startAnalysis();
 void changeHashSize(int megabytes);
 void clearHashWhenIdle();
 
+// After the opponent's move was made on currentPosition: when a ponder search
+// runs, it becomes a hit (the position is the one pondered on, byte for byte)
+// or a miss. Returns the new ponder state, or PonderNone when no ponder search
+// was running. The decision and the end of a ponder search exclude each other,
+// so a search that ends by itself is never left behind with a stale state.
+int resolvePonderMove();
+
 // Search-thread side: ponder on the predicted reply after the engine's move.
 void startPondering();

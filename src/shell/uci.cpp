@@ -114,7 +114,10 @@ static void handleGo(const char* line) {
 
 static void handlePonderhit() {
     searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
-    currentPosition = ponderPosition;
+    // The ponder search runs on the position the front end gave with
+    // "go ponder", which is still currentPosition: copying the pondered
+    // position back could only bring in a stale one when the search thread
+    // has not yet taken the request up.
     // From here the ponder search is an ordinary search that announces its
     // own move, so "stop" must not announce another one.
     uciSearchPending = 0;

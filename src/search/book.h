@@ -30,6 +30,7 @@ struct BookEntry {
     uint16_t check;     // bits 16..31 of the board index key
     int16_t weight;     // EmptyBookWeight: empty
 };
+static_assert(sizeof(BookEntry) == 12, "book entries are the same on 32 and 64 bits");
 
 struct OpeningBook {
     BookEntry table[BookTableSize];

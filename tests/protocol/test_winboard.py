@@ -199,10 +199,13 @@ class GameLog(unittest.TestCase):
             self.assertIn(b'[Result "0-1"]\n\n1. d2-d4   d7-d5   \n\n\n', log)
 
     def test_long_name_is_cut_to_its_field(self):
-        with WinboardSession() as engine:
-            engine.send("name " + "A" * 300, "force", "e2e4", "e7e5", "result 1-0")
-            engine.lines_before_pong(1)
-            self.assertIn(b'[White "' + b"A" * 131 + b'"]\n', engine.pgn_log())
+        # 131 bytes are kept; a two-byte character is never cut in half.
+        for name, kept in (("A" * 300, "A" * 131), ("\u00e9" * 100, "\u00e9" * 65)):
+            with self.subTest(kept[:1]), WinboardSession() as engine:
+                engine.send(("name " + name).encode() + b"\n")
+                engine.send("force", "e2e4", "e7e5", "result 1-0")
+                engine.lines_before_pong(1)
+                self.assertIn(b'[White "' + kept.encode() + b'"]\n', engine.pgn_log())
 
 
 class TakeBack(unittest.TestCase):

@@ -3,6 +3,7 @@
 #include "shell/pgn_log.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/gamerecord.h"
 #include "platform/clock.h"
@@ -32,8 +33,11 @@ struct Players {
 
 Players choosePlayers() {
     Players players{};
+    char name[OpponentNameSize];
+    std::memcpy(name, opponentName, sizeof name);
+    name[OpponentNameSize - 1] = '\0';
     char opponent[EscapedNameSize];
-    escapePgnTagValue(opponent, sizeof opponent, opponentName);
+    escapePgnTagValue(opponent, sizeof opponent, name);
     const int human = humanSide;
     const int elo = opponentElo;
     const char* white = opponent;
@@ -62,7 +66,9 @@ void writeTags(std::FILE* file, int resultCode) {
     std::fprintf(file, "[Event \"Quillon Game\"]\n");
     std::fprintf(file, "[Date \"%d/%d/%d\"]\n", now.month, now.day, now.year);
     std::fprintf(file, "[Time \"%.2d:%.2d:%.2d\"]\n", now.hour, now.minute, now.second);
-    std::fprintf(file, "[TimeControl \"%d+%d\"]\n", baseMinutes * 60, incrementSeconds.load());
+    // Wide enough for any base a "level" line can give.
+    const long long baseSeconds = 60LL * baseMinutes.load();
+    std::fprintf(file, "[TimeControl \"%lld+%d\"]\n", baseSeconds, incrementSeconds.load());
     std::fprintf(file, "[Current Ply \"%d\"]\n", static_cast<int>(currentPosition.ply));
     std::fprintf(file, "[White \"%s\"]\n", players.white);
     std::fprintf(file, "[Black \"%s\"]\n", players.black);

@@ -198,6 +198,21 @@ class GameLog(unittest.TestCase):
             self.assertIn(b'[Result "1/2-1/2"]\n\n1. e2-e4   e7-e5   \n\n\n', log)
             self.assertIn(b'[Result "0-1"]\n\n1. d2-d4   d7-d5   \n\n\n', log)
 
+    def test_level_lines_give_the_time_control_tag(self):
+        cases = [
+            ("moves in minutes", ["level 40 5 0"], "300+0"),
+            ("minutes and increment", ["level 0 2 12"], "120+12"),
+            # The base counts as 0 when it cannot be read; the increment is copied as it stands.
+            ("unreadable", ["level 0 2 12", "level x"], "0+12"),
+            ("negative numbers are refused", ["level 0 2 12", "level -3 -1 -2"], "120+12"),
+            ("base beyond 32 bits in seconds", ["level 0 40000000 3"], "2400000000+3"),
+        ]
+        for name, levels, tag in cases:
+            with self.subTest(name), WinboardSession() as engine:
+                engine.send(*levels, "force", "e2e4", "e7e5", "result 1-0")
+                engine.lines_before_pong(1)
+                self.assertIn(b'[TimeControl "%s"]\n' % tag.encode(), engine.pgn_log(), name)
+
     def test_long_name_is_cut_to_its_field(self):
         # 131 bytes are kept; a two-byte character is never cut in half.
         for name, kept in (("A" * 300, "A" * 131), ("\u00e9" * 100, "\u00e9" * 65)):

@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "platform/clock.h"
+#include "search/ordering.h"
 #include "search/root.h"
 #include "search/search_stack.h"
 #include "shell/engine_state.h"
@@ -21,7 +22,6 @@ constexpr int ReportDepth = 3;           // lines from deeper iterations only
 constexpr int ChangedBestDepth = 5;
 constexpr int CurrmoveAfterMs = 1000;
 constexpr int MoveTextBufferSize = 24;
-constexpr int TentativePvRecord = 50;    // the root move that failed high, while it is re-searched
 
 bool printableSquares(Move move) {
     int from = moveFrom(move);
@@ -97,7 +97,7 @@ void reportLine(int depth, int score, int timeCs, uint32_t nodes, int lowerBound
     if (lowerBound == 1) {
         // The scratch line carries the capture and check flags of the move.
         Move tentative = rootFailHighMove;
-        const PvRecord& scratch = PvTable[TentativePvRecord];
+        const PvRecord& scratch = PvTable[RootFailHighRecord];
         if (scratch.length > 0 && (scratch.moves[0] & MoveKeyMask) == (tentative & MoveKeyMask))
             tentative = scratch.moves[0];
         int written = formatEntry(text, tentative, uci);

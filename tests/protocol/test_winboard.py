@@ -147,6 +147,9 @@ class GameEnd(unittest.TestCase):
                 self.assertEqual(engine.lines_before_pong(1), [], name)
                 engine.send(moves[-1])
                 self.assertEqual(engine.lines_before_pong(2), expected, name)
+                # "go" finds the game over and does not think.
+                engine.send("go")
+                self.assertEqual(engine.lines_before_pong(3), [], name)
 
     def test_no_move_is_taken_after_mate(self):
         with WinboardSession() as engine:
@@ -164,7 +167,8 @@ class GameLog(unittest.TestCase):
                         "e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7")
             # The game is over, so "go" makes the engine Black without thinking.
             engine.send("go", "result 1-0 {White mates}")
-            engine.lines_before_pong(1)
+            self.assertEqual(engine.lines_before_pong(1), ["feature done=0", "1-0 {White Mates}"],
+                             "no move after the game has ended")
             self.assertTrue(matches_fixture(engine.pgn_log(), expected_pgn("scholars_mate.pgn")),
                             engine.pgn_log())
 
@@ -173,7 +177,7 @@ class GameLog(unittest.TestCase):
             # "0:30" stops the reading: base 0, the increment stays at 12.
             engine.send("new", "level 0 2 12", "level 40 0:30 0", "force",
                         "f2f3", "e7e5", "g2g4", "d8h4", "go", "result 0-1")
-            engine.lines_before_pong(1)
+            self.assertEqual(engine.lines_before_pong(1), ["0-1 {Black Mates}"])
             self.assertTrue(matches_fixture(engine.pgn_log(), expected_pgn("fools_mate.pgn")),
                             engine.pgn_log())
 

@@ -331,6 +331,16 @@ class BadInput(unittest.TestCase):
             self.assertIn(b'[White "Human"]\n', log)
             self.assertTrue(log.endswith(b"\n\n1. d2-d4   e7-e6   \n\n\n"), log)
 
+    def test_carriage_returns_before_the_line_end(self):
+        with WinboardSession() as engine:
+            engine.send(b"name Bob\r\n", b"force\r\n", b"e2e4\r\n", b"e7e5\r\n", b"?\r\n",
+                        b"ping 3\r\n", b"result 1-0\r\n")
+            self.assertEqual(engine.read_line(), b"pong 3\n")
+            engine.lines_before_pong(4)
+            log = engine.pgn_log()
+            self.assertIn(b'[White "Bob"]\n', log)
+            self.assertTrue(log.endswith(b"\n\n1. e2-e4   e7-e5   \n\n\n"), log)
+
     def test_a_line_split_at_the_buffer_size_is_read_as_pieces(self):
         # 8191 characters fill one read; the rest of the line comes as its own line.
         with WinboardSession() as engine:

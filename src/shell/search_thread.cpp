@@ -20,10 +20,15 @@ Event searchIdleEvent(true);
 constexpr float AnalysisTargetSeconds = 1200.0f;
 constexpr int AnalysisDepthLimit = 34;
 
+void requestSearch(int request) {
+    searchRequest = request;
+    searchInterruptibleEvent.reset();
+    searchStartEvent.set();
+}
+
 void startSearch(int request) {
     if (ponderState > 0 || searching != 0) return;
-    searchRequest = request;
-    searchStartEvent.set();
+    requestSearch(request);
 }
 
 void waitForSearchIdle() {
@@ -81,12 +86,31 @@ static void endPondering(bool forgetPosition) {
     if (forgetPosition) clearPosition(ponderPosition);
 }
 
-int resolvePonderMove() {
+int resolvePonderMove(bool gameEnded) {
     std::lock_guard<std::mutex> lock(ponderLock);
     if (ponderState != PonderRunning) return PonderNone;
-    int state = samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
+    int state = !gameEnded && samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
     ponderState = state;
     return state;
+}
+
+// The end of a WinBoard ponder search, decided in one step with the command
+// thread's hit-or-miss decision. After a hit the search has played its move
+// on the predicted position (unless it ended before the hit); that position
+// becomes the game position while `searching` still holds the command thread
+// off it, also when "?" hurried the move, or the announced move would be
+// missing from the game. Returns whether the thread must wake itself: to
+// ponder again after a hit, or to think on the real position after a miss.
+static bool finishPondering(const Position& predicted) {
+    std::lock_guard<std::mutex> lock(ponderLock);
+    int state = ponderState;
+    int stop = stopRequest;
+    bool hit = state == PonderHit && stop != StopAbort;
+    if (hit) currentPosition = predicted;
+    ponderState = PonderNone;
+    searching = 0;
+    clearPosition(ponderPosition);
+    return hit || (state == PonderMiss && stop == StopNone);
 }
 
 static bool engineToMove() {
@@ -120,18 +144,8 @@ void startPondering() {
                 .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
         beginPondering(predicted);
         searchRoot(predicted, ModePonder, maxDepth);
-        // After a hit the search has played its move on the predicted
-        // position; it becomes the game position even when "?" hurried the
-        // move, or the announced move would be missing from the game.
-        int state = ponderState;
-        int stop = stopRequest;
-        if (state == PonderHit && stop != StopAbort) {
-            ponderState = PonderNone;
-            currentPosition = predicted;
-            searchStartEvent.set();
-        } else if (state == PonderMiss && stop == StopNone) {
-            searchStartEvent.set();
-        }
+        if (finishPondering(predicted)) searchStartEvent.set();
+        return;
     }
     endPondering(true);
 }

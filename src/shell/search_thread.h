@@ -13,6 +13,10 @@ extern Event searchIdleEvent;
 void startSearchThread();
 // Wakes the thread with a request unless a search or ponder search runs.
 void startSearch(int request);
+// Wakes the thread with a request, unconditionally. Until the thread has taken
+// its copy of the game position the command thread must keep off it, so the
+// "interruptible" state is cleared before the thread is woken.
+void requestSearch(int request);
 // Waits (at most 1 s per event) for the thread to leave a commit, aborts the
 // search and waits for it to be idle.
 void waitForSearchIdle();
@@ -25,10 +29,11 @@ void clearHashWhenIdle();
 
 // After the opponent's move was made on currentPosition: when a ponder search
 // runs, it becomes a hit (the position is the one pondered on, byte for byte)
-// or a miss. Returns the new ponder state, or PonderNone when no ponder search
+// or a miss (always a miss when the move ended the game: there is nothing to
+// reply). Returns the new ponder state, or PonderNone when no ponder search
 // was running. The decision and the end of a ponder search exclude each other,
 // so a search that ends by itself is never left behind with a stale state.
-int resolvePonderMove();
+int resolvePonderMove(bool gameEnded);
 
 // Search-thread side: ponder on the predicted reply after the engine's move.
 void startPondering();

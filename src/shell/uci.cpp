@@ -47,11 +47,6 @@ static bool readFloatAfter(const char* line, const char* word, float& value) {
     return std::sscanf(at, format, &value) == 1;
 }
 
-static void wakeSearch(int request) {
-    searchRequest = request;
-    searchStartEvent.set();
-}
-
 static void goInfinite() {
     humanSide = NeitherSide;
     uciSearchPending = 1;
@@ -105,11 +100,11 @@ static void handleGo(const char* line) {
     humanSide = otherSide(currentPosition.sideToMove);
     if (std::strstr(line, "ponder")) {
         uciSearchPending = 1;
-        if (ponderState <= 0 && searching == 0) wakeSearch(RequestPonder);
+        if (ponderState <= 0 && searching == 0) requestSearch(RequestPonder);
         return;
     }
     if (ponderState != 0) waitForSearchIdle();
-    if (ponderState <= 0 && searching == 0) wakeSearch(RequestThink);
+    if (ponderState <= 0 && searching == 0) requestSearch(RequestThink);
 }
 
 static void handlePonderhit() {

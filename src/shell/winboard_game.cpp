@@ -51,20 +51,8 @@ bool isLegalMoveText(const char* text) {
     return false;
 }
 
-// The ponder search may end by itself at any moment; its state changes only
-// while it still runs, or a stale hit or miss would block every later search.
-bool setPonderOutcome(int outcome) {
-    int running = PonderRunning;
-    return ponderState.compare_exchange_strong(running, outcome);
-}
-
-void checkPonderPrediction() {
-    if (ponderState != PonderRunning) return;
-    if (samePosition(currentPosition, ponderPosition)) {
-        if (setPonderOutcome(PonderHit)) ponderHitBonus();
-    } else {
-        setPonderOutcome(PonderMiss);
-    }
+void checkPonderPrediction(bool gameEnded) {
+    if (resolvePonderMove(gameEnded) == PonderHit) ponderHitBonus();
 }
 
 }  // namespace
@@ -89,12 +77,11 @@ void playUserMove(const char* line) {
     const int result = gameEndResult(after);
     if (result != GameInProgress) {
         gameState = result;
-        // No reply to a move that ended the game, not even a pondered one.
-        setPonderOutcome(PonderMiss);
+        checkPonderPrediction(true);
         announceGameEnd(after);
         return;
     }
-    checkPonderPrediction();
+    checkPonderPrediction(false);
     if (ponderState <= PonderNone && searching == 0) startSearch(RequestThink);
     if (analyzeMode == 1) startAnalysis();
 }

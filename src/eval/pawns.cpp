@@ -204,7 +204,14 @@ int passerEndgame(const Position& position, int square, int ownKing, int enemyKi
 
 void clearPawnHash() { std::memset(PawnHashTable, 0, sizeof PawnHashTable); }
 
+// The cache belongs to the search thread; the command thread evaluates without
+// it, so that an "evaluate" during a search never races on an entry.
+static thread_local bool pawnCacheInUse = true;
+
+void usePawnCacheOnThisThread(bool use) { pawnCacheInUse = use; }
+
 const PawnHashEntry* probePawnHash(int32_t pawnKey) {
+    if (!pawnCacheInUse) return nullptr;
     const uint32_t key = uint32_t(pawnKey);
     const PawnHashEntry& entry = PawnHashTable[key & PawnHashMask];
     return entry.key == key ? &entry : nullptr;
@@ -228,7 +235,7 @@ PawnHashEntry evaluatePawnStructure(const Position& position) {
     entry.structureScore = int16_t(score);
 
     entry.key = uint32_t(position.pawnKey);
-    PawnHashTable[entry.key & PawnHashMask] = entry;
+    if (pawnCacheInUse) PawnHashTable[entry.key & PawnHashMask] = entry;
     return entry;
 }
 

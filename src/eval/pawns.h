@@ -52,6 +52,8 @@ extern const int PasserKingDistanceBonus[10];
 
 // Empties the cache (all fields zero).
 void clearPawnHash();
+// Whether evaluations on the calling thread read and fill the cache (default yes).
+void usePawnCacheOnThisThread(bool use);
 // The cached entry for this pawn key, or null on a miss (all 32 bits compared).
 const PawnHashEntry* probePawnHash(int32_t pawnKey);
 // Computes the entry of the position's pawns, stores it and returns a copy.

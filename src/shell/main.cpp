@@ -4,6 +4,7 @@
 #include "board/keys.h"
 #include "board/perft.h"
 #include "eval/bitbase.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 #include "platform/clock.h"
 #include "search/bench.h"
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
     loadOpeningBook();
     startSearchThread();
     applyHashOptions(argc, argv);
+    // The pawn cache is the search thread's; "evaluate" works without it.
+    usePawnCacheOnThisThread(false);
     runCommandLoop();
 }

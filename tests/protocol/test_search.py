@@ -182,6 +182,18 @@ class Analysis(unittest.TestCase):
             engine.send(".")
             engine.expect_silence(0.5)
 
+    def test_evaluate_during_analysis_answers_and_leaves_the_search_alone(self):
+        # Runs under ThreadSanitizer too: the command thread's evaluation must
+        # not share the search thread's caches.
+        with SearchSession() as engine:
+            engine.start("force", "post", "analyze")
+            engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
+            engine.send("evaluate")
+            engine.read_until(lambda t: t == "Evaluation: 0", timeout=5)
+            engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
+            engine.send("force")
+            self.assertFalse([t for t in engine.ping(5) if is_move(t)])
+
     def test_a_move_during_analysis_restarts_it_on_the_new_position(self):
         with SearchSession() as engine:
             engine.start("force", "post", "analyze")

@@ -49,18 +49,6 @@ constexpr int RootReportDepth = 6;
 // quiescence search, so that every per-ply record stays inside its table.
 constexpr int DeepestFullPly = 46;
 
-template <int Side>
-void generateFor(Position& position, MoveList& list) {
-    if constexpr (Side == White) generateWhiteMoves(position, list);
-    else generateBlackMoves(position, list);
-}
-
-template <int Side>
-void generateEvasionsFor(Position& position, MoveList& list) {
-    if constexpr (Side == White) generateWhiteEvasions(position, list);
-    else generateBlackEvasions(position, list);
-}
-
 // Min-max helpers: White raises scores, Black lowers them.
 template <int Side>
 constexpr bool better(int score, int than) {
@@ -194,7 +182,7 @@ int tryNullMove(int node, int depth, int alpha, int beta) {
     if (reduced < 2) reduced = 0;
     if (depth >= 4 && material < NullMoveMobilityMaterial) {
         MoveList& list = PlyStack[node].list;
-        generateFor<Side>(position, list);
+        generateMovesFor<Side>(position, list);
         if (list.quietCount() + list.captureCount() < NullMoveMinMoves) return NoTableScore;
     }
 
@@ -239,7 +227,7 @@ int prepareMoves(int node, int alpha, int beta, Move hashMove) {
         }
         orderEvasions(list, hashMove);
     } else {
-        generateFor<Side>(position, list);
+        generateMovesFor<Side>(position, list);
         orderCaptures(list, position);
         addKnightPromotions(list, position);
         mergeOrdered(hashMove, list, Killer[node]);

@@ -28,18 +28,6 @@ constexpr int QueenPromotion = QueenType;
 constexpr int PawnCaptureBonus[9] = {0, 0, 0, 0, 0, 0, 85, 860, 0};
 
 template <int Side>
-void generateCapturesFor(Position& position, MoveList& list) {
-    if constexpr (Side == White) generateWhiteCaptures(position, list);
-    else generateBlackCaptures(position, list);
-}
-
-template <int Side>
-void generateEvasionsFor(Position& position, MoveList& list) {
-    if constexpr (Side == White) generateWhiteEvasions(position, list);
-    else generateBlackEvasions(position, list);
-}
-
-template <int Side>
 int captureValue(const Position& position, Move move) {
     const int victim = position.board[moveTo(move)];
     int value = victim == Empty ? 0 : PieceValue[victim & 7];

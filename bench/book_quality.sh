@@ -56,12 +56,12 @@ for entry in sys.stdin:
             score = int(value) if kind == "cp" else (30000 if int(value) > 0 else -30000)
     searched += 1
     if score is None:
-        print("no score for", fen, ";", line)
+        print("no score for", fen, ";", line, flush=True)
         continue
     chooser_score = -score          # UCI scores are from the side to move, the chooser is the other side
     if chooser_score < threshold:
         reported += 1
-        print("%+5d cp for the side that chose it (weight %s, ply %s): %s" % (chooser_score, weight, ply, line))
+        print("%+5d cp for the side that chose it (weight %s, ply %s): %s" % (chooser_score, weight, ply, line), flush=True)
 send("quit")
 print("book quality: %d leaves searched to depth %d in %.0f s, %d worse than %d cp"
       % (searched, depth, time.monotonic() - started, reported, threshold))

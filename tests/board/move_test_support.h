@@ -39,15 +39,21 @@ inline std::string coordinates(Move move) {
 }
 
 // "e2e4 e2e3 ..." for one part of a list.
+// Appends a word to a blank-separated list.
+inline void appendWord(std::string& text, const std::string& word) {
+    if (!text.empty()) text += ' ';
+    text += word;
+}
+
 inline std::string captureTexts(const MoveList& list) {
     std::string text;
-    for (int k = 1; k <= list.captureCount(); ++k) text += (text.empty() ? "" : " ") + coordinates(list.capture(k));
+    for (int k = 1; k <= list.captureCount(); ++k) appendWord(text, coordinates(list.capture(k)));
     return text;
 }
 
 inline std::string quietTexts(const MoveList& list) {
     std::string text;
-    for (int k = 1; k <= list.quietCount(); ++k) text += (text.empty() ? "" : " ") + coordinates(list.quiet(k));
+    for (int k = 1; k <= list.quietCount(); ++k) appendWord(text, coordinates(list.quiet(k)));
     return text;
 }
 

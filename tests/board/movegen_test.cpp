@@ -86,7 +86,7 @@ TEST_F(MoveGen, Castling) {
         const MoveList list = generated(position, c.checkInfo);
         std::string castles;
         forEachMove(list, [&](Move move) {
-            if (isCastling(move)) castles += (castles.empty() ? "" : " ") + coordinates(move);
+            if (isCastling(move)) appendWord(castles, coordinates(move));
         });
         EXPECT_EQ(castles, c.castles) << c.name;
         if (c.checkInfo) continue;
@@ -94,7 +94,7 @@ TEST_F(MoveGen, Castling) {
         const int count = generateLegalMoves(position, legal);
         std::string legalCastles;
         for (int k = 0; k < count; ++k)
-            if (isCastling(legal[k])) legalCastles += (legalCastles.empty() ? "" : " ") + coordinates(legal[k]);
+            if (isCastling(legal[k])) appendWord(legalCastles, coordinates(legal[k]));
         EXPECT_EQ(legalCastles, c.legalCastles) << c.name;
     }
 }

@@ -9,7 +9,7 @@ std::string orderedTexts(const MoveList& list, int from = 0, int to = -1) {
     std::string text;
     for (int i = from; i < to; ++i) {
         const Move move = orderedMove(list, i);
-        text += (text.empty() ? "" : " ") + coordinates(move);
+        appendWord(text, coordinates(move));
         const int promotion = movePromotion(move);
         if ((SearchPosition.board[moveFrom(move)] & 7) == PawnType && (RankOf[moveTo(move)] == 8 || RankOf[moveTo(move)] == 1))
             text += PieceLetters[promotion + BlackCodeOffset];

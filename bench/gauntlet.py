@@ -13,6 +13,7 @@ import math
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -34,10 +35,20 @@ def play_match(engine, opponent_command, games, tc, inc, work):
         if os.path.exists(path):
             shutil.copy(path, engine_dir)
     pgn = os.path.join(work, "games.pgn")
-    subprocess.run(["xvfb-run", "-a", "/usr/games/xboard", "-noGUI", "-xexit", "-xponder", "-autoflag",
-                    "-fcp", engine, "-fd", engine_dir, "-scp", opponent_command, "-sd", opponent_dir,
-                    "-tc", tc, "-inc", str(inc), "-mg", str(games), "-sgf", pgn],
-                   cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A wedged GUI or opponent must not hold the gauntlet up for ever.
+    minutes, _, seconds = tc.partition(":")
+    game_seconds = 2 * (60 * float(minutes or 0) + float(seconds or 0)) + 200 * float(inc)
+    gui = subprocess.Popen(["xvfb-run", "-a", "/usr/games/xboard", "-noGUI", "-xexit", "-xponder", "-autoflag",
+                            "-fcp", engine, "-fd", engine_dir, "-scp", opponent_command, "-sd", opponent_dir,
+                            "-tc", tc, "-inc", str(inc), "-mg", str(games), "-sgf", pgn],
+                           cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           start_new_session=True)
+    try:
+        gui.wait(timeout=games * (game_seconds + 30))
+    except subprocess.TimeoutExpired:
+        os.killpg(gui.pid, signal.SIGKILL)
+        gui.wait()
+        print("  (match timed out; counting the finished games)")
     results = []
     if os.path.exists(pgn):
         text = open(pgn, errors="replace").read()
@@ -74,7 +85,8 @@ def main():
     parser.add_argument("--games", type=int, default=10, help="games per opponent")
     parser.add_argument("--tc", default="0:30", help="xboard time control, minutes[:seconds]")
     parser.add_argument("--inc", default="0", help="increment in seconds")
-    parser.add_argument("--opponents", default="phalanx,sjeng,fairymax")
+    parser.add_argument("--opponents", default="phalanx,sjeng",
+                        help="comma-separated; fairymax is known to wedge xboard at times")
     args = parser.parse_args()
     engine = os.path.abspath(args.engine)
     everything = []

@@ -35,3 +35,8 @@ bool Event::waitFor(int milliseconds) {
         state_ = false;
     return true;
 }
+
+bool Event::isSet() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}

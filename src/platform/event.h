@@ -16,6 +16,8 @@ public:
     void wait();
     // Returns true when the event was signalled within the time-out.
     bool waitFor(int milliseconds);
+    // Looks at the state without waiting and without taking a signal.
+    bool isSet();
 
 private:
     std::mutex mutex_;

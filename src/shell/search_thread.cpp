@@ -31,10 +31,20 @@ void startSearch(int request) {
     requestSearch(request);
 }
 
+// How often the abort is repeated while waiting for the thread to be idle.
+constexpr int AbortRepeatMs = 50;
+
 void waitForSearchIdle() {
     searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
-    stopRequest = StopAbort;
-    searchIdleEvent.waitFor(EventWaitTimeoutMs);
+    // A request the thread has not taken up yet is dropped: the caller is
+    // about to replace the game. A search that started just before the drop
+    // cleared the abort when it began, so the abort is repeated until the
+    // thread is idle.
+    for (int waited = 0; waited < EventWaitTimeoutMs; waited += AbortRepeatMs) {
+        searchStartEvent.reset();
+        stopRequest = StopAbort;
+        if (searchIdleEvent.waitFor(AbortRepeatMs)) return;
+    }
 }
 
 void startAnalysis() {
@@ -47,7 +57,7 @@ void startAnalysis() {
 static std::atomic<int> pendingHashMegabytes{0};
 static std::atomic<int> pendingClearHash{0};
 
-static bool searchThreadIdle() { return searchIdleEvent.waitFor(0); }
+static bool searchThreadIdle() { return searchIdleEvent.isSet(); }
 
 // Runs on whichever thread finds the search thread idle (or is the search
 // thread between two searches); the exchanges hand each request to one taker.

@@ -93,6 +93,9 @@ static void handleGo(const char* line) {
         goInfinite();
         return;
     }
+    // A search already runs: there is nothing to start, and the game position
+    // may be changing under its commit.
+    if (searching != 0 && ponderState == PonderNone) return;
     setClocks(line);
     setLimits(line);
     setBudget(line);
@@ -172,7 +175,9 @@ static void announceStoppedSearch() {
 }
 
 static void handleStop() {
-    bool wasRunning = searching != 0;
+    // A request the thread has not taken up yet counts as a running search:
+    // the front end waits for its move.
+    bool wasRunning = searching != 0 || searchStartEvent.isSet();
     humanSide = NeitherSide;
     waitForSearchIdle();
     if ((wasRunning || uciSearchPending == 1) && searchMoveAnnounced == 0) announceStoppedSearch();
@@ -199,6 +204,8 @@ static void playMoveList(const char* line) {
 }
 
 static void handlePosition(const char* line) {
+    // A new position ends whatever the search thread is doing with the old one.
+    waitForSearchIdle();
     if (std::strstr(line, "position startpos")) resetPosition();
     if (const char* fen = std::strstr(line, "position fen")) {
         const char* text = fen + std::strlen("position fen");

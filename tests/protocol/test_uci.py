@@ -1,5 +1,6 @@
 """The UCI command set, through the real program."""
 import os
+import random
 import re
 import sys
 import time
@@ -147,6 +148,38 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("position startpos moves e2e4 c7c5", "go wtime 5000 btime 5000")
             line, _ = best_move(engine, timeout=10.0)
             self.assertRegex(line, BESTMOVE)
+
+    def test_stop_right_after_go_gives_exactly_one_bestmove(self):
+        with uci_session() as engine:
+            for round_ in range(5):
+                engine.send("position startpos moves e2e4", "go wtime 30000 btime 30000", "stop")
+                best_move(engine, timeout=10.0)
+                engine.send("isready")
+                rest = engine.read_until(lambda t: t == "readyok", timeout=10.0)
+                self.assertFalse(any(t.startswith("bestmove") for t in rest), (round_, rest))
+
+    def test_ponderhit_right_after_go_ponder_gives_exactly_one_bestmove(self):
+        with uci_session() as engine:
+            engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "ponderhit")
+            best_move(engine, timeout=10.0)
+            engine.send("isready")
+            rest = engine.read_until(lambda t: t == "readyok", timeout=10.0)
+            self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
+
+    def test_a_storm_of_commands_neither_crashes_nor_wedges(self):
+        # Fixed-seed sequences of commands in any order, numbers and junk
+        # included; under the sanitizer build a race fails the session.
+        rng = random.Random(7)
+        words = ["isready", "go", "stop", "ponderhit", "position", "startpos", "fen", "moves", "setoption",
+                 "name", "Hash", "value", "Clear", "depth", "nodes", "movetime", "wtime", "btime", "infinite",
+                 "ponder", "e2e4", "e7e5", "g1f3", "a7a8q", "8/8/8/8/8/8/8/8", "w", "b", "-", "0", "99999999"]
+        with uci_session() as engine:
+            for _ in range(300):
+                engine.send(" ".join(rng.choice(words) for _ in range(rng.randint(0, 8))))
+            engine.send("stop", "isready")
+            engine.read_until(lambda t: t == "readyok", timeout=30.0)
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(timeout=10.0), 0)
 
     def test_hash_changes_during_a_search_are_safe(self):
         with uci_session() as engine:

@@ -24,13 +24,14 @@ bool isPromotion(const Position& position, Move move) {
     return rank == 8 || rank == 1;
 }
 
-template <int Side>
-uint64_t countByCopy(const Position& position, int depth) {
+// Calls visit(move, promotionPiece, after) for every legal move of Side, once
+// per piece a promotion may make, with the position after it.
+template <int Side, typename Visit>
+void forEachLegalChoice(const Position& position, Visit visit) {
     MoveList list;
     list.checkInfo() = inCheck(Side, position);
     Position work = position;
     generateMoves(Side, work, list);
-    uint64_t nodes = 0;
     forEachMove(list, [&](Move move) {
         const int choices = isPromotion(position, move) ? 4 : 1;
         for (int k = 0; k < choices; ++k) {
@@ -38,12 +39,16 @@ uint64_t countByCopy(const Position& position, int depth) {
             uint32_t changed, prior;
             makeMove(after, move, changed, prior, PromotionPieces[k]);
             if (inCheck(Side, after)) return;   // the promoted piece does not change legality
-            if (depth <= 1) {
-                nodes += choices;
-                return;
-            }
-            nodes += countByCopy<Side ^ 3>(after, depth - 1);
+            visit(move, PromotionPieces[k], after);
         }
+    });
+}
+
+template <int Side>
+uint64_t countByCopy(const Position& position, int depth) {
+    uint64_t nodes = 0;
+    forEachLegalChoice<Side>(position, [&](Move, int, const Position& after) {
+        nodes += depth <= 1 ? 1 : countByCopy<Side ^ 3>(after, depth - 1);
     });
     return nodes;
 }
@@ -122,26 +127,16 @@ int runPerft(int argc, char** argv) {
         setStartPosition(root);
     }
 
-    const int side = root.sideToMove;
-    MoveList list;
-    list.checkInfo() = inCheck(side, root);
-    Position work = root;
-    generateMoves(side, work, list);
     uint64_t total = 0;
-    forEachMove(list, [&](Move move) {
-        const int choices = isPromotion(root, move) ? 4 : 1;
-        for (int k = 0; k < choices; ++k) {
-            Position after = root;
-            uint32_t changed, prior;
-            makeMove(after, move, changed, prior, PromotionPieces[k]);
-            if (inCheck(side, after)) return;
-            const uint64_t nodes = perftCount(after, depth - 1);
-            char text[8];
-            coordinateText(text, root, move, PromotionPieces[k]);
-            std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
-            total += nodes;
-        }
-    });
+    auto report = [&](Move move, int promotionPiece, const Position& after) {
+        const uint64_t nodes = perftCount(after, depth - 1);
+        char text[8];
+        coordinateText(text, root, move, promotionPiece);
+        std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+        total += nodes;
+    };
+    if (root.sideToMove == White) forEachLegalChoice<White>(root, report);
+    else forEachLegalChoice<Black>(root, report);
     std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
     std::fflush(stdout);
     return 0;

@@ -18,6 +18,7 @@
 #include "eval/bitbase_index.h"
 #include "eval/tables.h"
 #include "bitbase_test_support.h"
+#include "board_fen.h"
 
 namespace {
 
@@ -232,19 +233,7 @@ std::string fenOfPieces(std::vector<Piece> pieces, bool whiteToMove, bool turned
         }
         board[piece.square] = piece.letter;
     }
-    std::string fen;
-    for (int row = 0; row < 8; ++row) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char c = board[row * 8 + file];
-            if (!c) { ++empty; continue; }
-            if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-            fen += c;
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (row < 7) fen += '/';
-    }
-    return fen + ((whiteToMove != turned) ? " w - - 0 1" : " b - - 0 1");
+    return boardFen(board, whiteToMove != turned);
 }
 
 bool kingsApart(int a, int b) {

@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "eval/bitbase.h"
 #include "eval/tables.h"
+#include "../eval/board_fen.h"
 
 namespace {
 
@@ -33,19 +34,7 @@ std::string fenOf(char whiteKing, int wk, char blackKing, int bk, char pawn, int
     board[wk] = whiteKing;
     board[bk] = blackKing;
     board[p] = pawn;
-    std::string fen;
-    for (int row = 0; row < 8; ++row) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char c = board[row * 8 + file];
-            if (!c) { ++empty; continue; }
-            if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-            fen += c;
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (row < 7) fen += '/';
-    }
-    return fen + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
+    return boardFen(board, whiteToMove);
 }
 
 }  // namespace

@@ -228,7 +228,8 @@ void resetSearch(const Position& game, int mode) {
     scoreDrop = 0;
     firstMoveSeconds = 0.0f;
     firstMoveStartTicks = NotTimed;
-    stopRequest = StopNone;
+    // stopRequest is cleared by the search thread when it takes a request up,
+    // not here: an abort that arrives between the two must still stop this search.
     analysisSearch = mode == ModeAnalyse ? 1 : 0;
     pendingPromotion = QueenType;
     SearchPosition = game;

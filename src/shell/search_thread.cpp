@@ -143,6 +143,11 @@ static void think() {
 }
 
 void startPondering() {
+    // A "move now" that hurried the engine's own move is spent; an abort that
+    // came since means there is nothing to ponder on.
+    int moveNow = StopMoveNow;
+    stopRequest.compare_exchange_strong(moveNow, StopNone);
+    if (stopRequest != StopNone) return;
     Position predicted = currentPosition;
     Move reply = lookupTableMove(currentPosition);
     pendingPromotion = QueenType;
@@ -169,6 +174,9 @@ static void searchThreadLoop() {
         searchIdleEvent.reset();
         searchInterruptibleEvent.reset();
 
+        // A stop asked for before this request was taken up belongs to the
+        // search that ran before it.
+        stopRequest = StopNone;
         int request = searchRequest;
         searchMoveAnnounced = 0;
         if (request == RequestAnalyse) {

@@ -40,3 +40,10 @@ bool Event::isSet() {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_;
 }
+
+bool Event::resetIfSet() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool wasSet = state_;
+    state_ = false;
+    return wasSet;
+}

@@ -18,6 +18,8 @@ public:
     bool waitFor(int milliseconds);
     // Looks at the state without waiting and without taking a signal.
     bool isSet();
+    // Resets the event; returns whether it was signalled.
+    bool resetIfSet();
 
 private:
     std::mutex mutex_;

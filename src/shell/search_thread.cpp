@@ -41,7 +41,9 @@ void waitForSearchIdle() {
     // cleared the abort when it began, so the abort is repeated until the
     // thread is idle.
     for (int waited = 0; waited < EventWaitTimeoutMs; waited += AbortRepeatMs) {
-        searchStartEvent.reset();
+        // The dropped request will never copy the position, so the position
+        // is free again, as it was before the request was made.
+        if (searchStartEvent.resetIfSet()) searchInterruptibleEvent.set();
         stopRequest = StopAbort;
         if (searchIdleEvent.waitFor(AbortRepeatMs)) return;
     }

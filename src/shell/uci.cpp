@@ -95,7 +95,7 @@ static void handleGo(const char* line) {
     }
     // A search already runs: there is nothing to start, and the game position
     // may be changing under its commit.
-    if (searching != 0 && ponderState == PonderNone) return;
+    if ((searching != 0 || searchStartEvent.isSet()) && ponderState == PonderNone) return;
     setClocks(line);
     setLimits(line);
     setBudget(line);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -31,19 +32,12 @@ void answerUciHandshake() {
 
 // Reads the number that follows a parameter word ("wtime 1000"); false when
 // the word is absent or no number follows.
-static bool readIntAfter(const char* line, const char* word, int& value) {
+template <typename Number>
+static bool readNumberAfter(const char* line, const char* word, Number& value) {
     const char* at = std::strstr(line, word);
     if (!at) return false;
     char format[32];
-    std::snprintf(format, sizeof format, "%s %%d", word);
-    return std::sscanf(at, format, &value) == 1;
-}
-
-static bool readFloatAfter(const char* line, const char* word, float& value) {
-    const char* at = std::strstr(line, word);
-    if (!at) return false;
-    char format[32];
-    std::snprintf(format, sizeof format, "%s %%f", word);
+    std::snprintf(format, sizeof format, std::is_same_v<Number, float> ? "%s %%f" : "%s %%d", word);
     return std::sscanf(at, format, &value) == 1;
 }
 
@@ -55,33 +49,33 @@ static void goInfinite() {
 
 static void setClocks(const char* line) {
     float milliseconds = 0;
-    if (readFloatAfter(line, "wtime", milliseconds)) whiteClockCs = static_cast<int>(milliseconds * 0.1f);
-    if (readFloatAfter(line, "btime", milliseconds)) blackClockCs = static_cast<int>(milliseconds * 0.1f);
+    if (readNumberAfter(line, "wtime", milliseconds)) whiteClockCs = static_cast<int>(milliseconds * 0.1f);
+    if (readNumberAfter(line, "btime", milliseconds)) blackClockCs = static_cast<int>(milliseconds * 0.1f);
     bool whiteToMove = currentPosition.sideToMove == White;
     int incrementMs = 0;
     incrementSeconds = 0;
-    if (readIntAfter(line, whiteToMove ? "winc" : "binc", incrementMs)) incrementSeconds = incrementMs / 1000;
+    if (readNumberAfter(line, whiteToMove ? "winc" : "binc", incrementMs)) incrementSeconds = incrementMs / 1000;
 }
 
 static void setLimits(const char* line) {
     int depth = DefaultSearchDepth;
-    readIntAfter(line, "depth", depth);
+    readNumberAfter(line, "depth", depth);
     maxDepth = depth;
     int nodes = 0;
-    readIntAfter(line, "nodes", nodes);
+    readNumberAfter(line, "nodes", nodes);
     nodeLimit = nodes;
 }
 
 static void setBudget(const char* line) {
     int clock = currentPosition.sideToMove == Black ? blackClockCs : whiteClockCs;
     int moves = 0;
-    if (std::strstr(line, "movestogo") && readIntAfter(line, "movestogo", moves))
+    if (readNumberAfter(line, "movestogo", moves))
         movesToGoBudget(clock * 0.01f, moves);
     else
         levelBudget(clock * 0.01f, 0, incrementSeconds);
     // A fixed time per move is the whole budget, with no reserve.
     int moveTime = 0;
-    if (readIntAfter(line, "movetime", moveTime) && moveTime > 0) {
+    if (readNumberAfter(line, "movetime", moveTime) && moveTime > 0) {
         moveTimeTarget = moveTime * 0.001f;
         extraTime = 0.0f;
     }

@@ -19,6 +19,12 @@ def uci_session():
     return engine
 
 
+def lines_until_ready(engine, timeout=10.0):
+    """Everything the engine prints before answering an "isready"."""
+    engine.send("isready")
+    return engine.read_until(lambda t: t == "readyok", timeout)
+
+
 def best_move(engine, timeout=30.0):
     lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout)
     return lines[-1], lines[:-1]
@@ -116,8 +122,7 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("stop")
             line, _ = best_move(engine, timeout=5.0)
             self.assertRegex(line, BESTMOVE)
-            engine.send("isready")
-            rest = engine.read_until(lambda t: t == "readyok", timeout=5.0)
+            rest = lines_until_ready(engine, timeout=5.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_stop_when_idle_prints_nothing(self):
@@ -129,14 +134,12 @@ class StopAndPonderTest(unittest.TestCase):
         with uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
             time.sleep(1.0)
-            engine.send("isready")
-            lines = engine.read_until(lambda t: t == "readyok", timeout=3.0)
+            lines = lines_until_ready(engine, timeout=3.0)
             self.assertFalse(any(t.startswith("bestmove") for t in lines), "no move while pondering")
             engine.send("ponderhit")
             line, _ = best_move(engine, timeout=10.0)
             self.assertRegex(line, BESTMOVE)
-            engine.send("isready")
-            rest = engine.read_until(lambda t: t == "readyok", timeout=5.0)
+            rest = lines_until_ready(engine, timeout=5.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_ponder_miss_stop_then_search_the_real_position(self):
@@ -154,16 +157,14 @@ class StopAndPonderTest(unittest.TestCase):
             for round_ in range(5):
                 engine.send("position startpos moves e2e4", "go wtime 30000 btime 30000", "stop")
                 best_move(engine, timeout=10.0)
-                engine.send("isready")
-                rest = engine.read_until(lambda t: t == "readyok", timeout=10.0)
+                rest = lines_until_ready(engine, timeout=10.0)
                 self.assertFalse(any(t.startswith("bestmove") for t in rest), (round_, rest))
 
     def test_ponderhit_right_after_go_ponder_gives_exactly_one_bestmove(self):
         with uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "ponderhit")
             best_move(engine, timeout=10.0)
-            engine.send("isready")
-            rest = engine.read_until(lambda t: t == "readyok", timeout=10.0)
+            rest = lines_until_ready(engine, timeout=10.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_a_storm_of_commands_neither_crashes_nor_wedges(self):

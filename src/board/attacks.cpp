@@ -7,7 +7,7 @@
 #include <array>
 
 #include "board/colour.h"
-#include "eval/tables.h"
+#include "board/geometry.h"
 
 const int KnightSteps[8] = {-21, -19, -12, -8, 8, 12, 19, 21};
 const int DiagonalSteps[4] = {9, -9, -11, 11};

@@ -2,7 +2,6 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "shell/engine_state.h"
 
 namespace {
 
@@ -151,15 +150,6 @@ int parseFen(Position& destination, const char* text, int length) {
     checkEpSquare(scratch);
     if (!acceptable(scratch, counted)) return 0;
     destination = scratch;
-    return 1;
-}
-
-int setFromFen(Position& destination, const char* text, int length) {
-    Position read;
-    if (!parseFen(read, text, length)) return 0;
-    resetPosition();
-    gameStartPosition = read;
-    destination = read;
     return 1;
 }
 

@@ -6,16 +6,19 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "eval/tables.h"
 #include "platform/clock.h"
-#include "shell/engine_state.h"
 
 GameRecord currentGame;
 uint32_t RepetitionKeys[GameRecordCapacity];
+std::atomic<int> gameState{GameInProgress};
+std::atomic<int> whiteClockCs{0};
+std::atomic<int> blackClockCs{0};
+std::atomic<int> lastMoveTicks{0};
 
 namespace {
 

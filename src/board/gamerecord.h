@@ -1,5 +1,6 @@
 #pragma once
 // The game record: move texts by ply and the repetition-key history.
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
@@ -14,6 +15,15 @@ struct GameRecord {
 };
 extern GameRecord currentGame;
 extern uint32_t RepetitionKeys[GameRecordCapacity];
+
+// Game states.
+constexpr int WhiteWon = 1, BlackWon = 2, GameDrawn = 3, GameInProgress = 4;
+// The current game's state and the time each side has used in it, kept up
+// to date as its moves are recorded (read by the protocols and the PGN log).
+extern std::atomic<int> gameState;
+extern std::atomic<int> whiteClockCs;
+extern std::atomic<int> blackClockCs;
+extern std::atomic<int> lastMoveTicks;      // process clock, ms, of the last recorded move
 
 constexpr Move NullMoveRecord = -1;
 

@@ -4,14 +4,16 @@
 #include <cstdlib>
 
 #include "board/colour.h"
+#include "board/geometry.h"
 #include "board/keys.h"
-#include "eval/tables.h"
-#include "shell/logs.h"
+#include "board/piece_tables.h"
 
 namespace {
 
 // Exit status after an impossible position (a king about to be captured).
 constexpr int ImpossiblePositionExit = 2;
+// Installed once at start-up, before the search thread exists.
+ImpossibleMoveReporter impossibleMoveReporter = nullptr;
 // Captures between pieces closer in value than this are even trades.
 constexpr int EvenTradeMargin = 70;
 constexpr int DoubleStepDistance = 12;
@@ -186,7 +188,7 @@ int makeMoveFor(Position& p, Move move, uint32_t& changedSquares, uint32_t& prio
     changedSquares = static_cast<uint32_t>(from) << 8 | static_cast<uint32_t>(to);
     priorContents = static_cast<uint32_t>(mover) << 8 | static_cast<uint32_t>(captured);
     if ((captured & 7) == KingType) {
-        writeErrorLog(p, move);
+        if (impossibleMoveReporter) impossibleMoveReporter(p, move);
         std::fflush(stdout);
         std::_Exit(ImpossiblePositionExit);
     }
@@ -226,3 +228,5 @@ void restoreSquares(Position& position, uint32_t changedSquares, uint32_t priorC
     for (int entry = 0; entry < entries; ++entry)
         position.board[(changedSquares >> (8 * entry)) & 0xff] = static_cast<uint8_t>(priorContents >> (8 * entry));
 }
+
+void setImpossibleMoveReporter(ImpossibleMoveReporter reporter) { impossibleMoveReporter = reporter; }

@@ -4,11 +4,11 @@
 
 #include "board/attacks.h"
 #include "board/colour.h"
+#include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/move_adders.h"
 #include "board/movegen.h"
 #include "board/position_tail.h"
-#include "eval/tables.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "board/attacks.h"
 #include "board/colour.h"
+#include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/move_adders.h"
-#include "eval/tables.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
+#include "board/piece_tables.h"
 
 std::atomic<int> pendingPromotion{QueenType};
 std::atomic<int> lastTradeSquare{0};

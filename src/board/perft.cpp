@@ -7,11 +7,11 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position_tail.h"
-#include "eval/tables.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "board/colour.h"
+#include "board/geometry.h"
 #include "board/keys.h"
-#include "eval/tables.h"
+#include "board/piece_tables.h"
 
 namespace {
 

@@ -80,9 +80,6 @@ void setStartPosition(Position& destination);
 // Reads FEN text into destination; 1 on success, 0 (destination untouched) on
 // rejection. No side effects on the engine state.
 int parseFen(Position& destination, const char* text, int length);
-// The shell's set-up: on success resets the game (resetPosition), stores the
-// position as gameStartPosition and in destination. 1/0 as parseFen.
-int setFromFen(Position& destination, const char* text, int length);
 // Writes the four FEN fields (en passant always "-") and a terminating zero.
 // out must hold at least FenBufferSize characters.
 constexpr int FenBufferSize = 96;

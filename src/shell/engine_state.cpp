@@ -27,11 +27,7 @@ std::atomic<int> incrementSeconds{5};
 std::atomic<int> maxDepth{28};
 std::atomic<float> moveTimeTarget{10.0f};
 std::atomic<float> extraTime{1.0f};
-std::atomic<int> gameState{GameInProgress};
 std::atomic<int> engineWantsDraw{0};
-std::atomic<int> whiteClockCs{0};
-std::atomic<int> blackClockCs{0};
-std::atomic<int> lastMoveTicks{0};
 
 std::atomic<float> engineClockCs{60.0f};
 std::atomic<float> opponentClockCs{60.0f};
@@ -80,4 +76,13 @@ void resetGame() {
     engineRunning = 1;
     humanSide = White;
     engineWantsDraw = 0;
+}
+
+int setFromFen(Position& destination, const char* text, int length) {
+    Position read;
+    if (!parseFen(read, text, length)) return 0;
+    resetPosition();
+    gameStartPosition = read;
+    destination = read;
+    return 1;
 }

@@ -4,6 +4,7 @@
 // whole positions cross only under the search events' ordering.
 #include <atomic>
 
+#include "board/gamerecord.h"
 #include "board/position.h"
 
 constexpr const char EngineName[] = "Quillon 2.96 RV";
@@ -29,8 +30,6 @@ struct EngineSettingsRecord {
 extern const EngineSettingsRecord EngineSettings;
 extern GameOptions activeGameOptions;
 
-// Game states.
-constexpr int WhiteWon = 1, BlackWon = 2, GameDrawn = 3, GameInProgress = 4;
 // humanSide value for "the engine plays neither side".
 constexpr int NeitherSide = 3;
 
@@ -49,11 +48,7 @@ extern std::atomic<int> incrementSeconds;
 extern std::atomic<int> maxDepth;
 extern std::atomic<float> moveTimeTarget;   // seconds
 extern std::atomic<float> extraTime;        // seconds
-extern std::atomic<int> gameState;
 extern std::atomic<int> engineWantsDraw;
-extern std::atomic<int> whiteClockCs;
-extern std::atomic<int> blackClockCs;
-extern std::atomic<int> lastMoveTicks;      // process clock, ms
 
 // WinBoard clock (centiseconds) and level; UCI limits.
 extern std::atomic<float> engineClockCs;
@@ -85,3 +80,7 @@ void copySettings();
 void resetPosition();
 // The full new-game reset.
 void resetGame();
+// A game from a set-up position: on success resets the game (resetPosition),
+// stores the position as gameStartPosition and in destination. 1 on success,
+// 0 (nothing changed) when the FEN text is rejected.
+int setFromFen(Position& destination, const char* text, int length);

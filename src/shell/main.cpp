@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "board/keys.h"
+#include "board/makemove.h"
 #include "board/perft.h"
 #include "eval/bitbase.h"
 #include "eval/pawns.h"
@@ -13,10 +14,12 @@
 #include "search/tt.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"
+#include "shell/logs.h"
 #include "shell/search_thread.h"
 
 int main(int argc, char** argv) {
     processClockMs();   // the process clock starts here
+    setImpossibleMoveReporter(writeErrorLog);
     copySettings();
     loadBitbases();
     buildEvalTables();

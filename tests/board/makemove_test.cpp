@@ -15,6 +15,7 @@
 #include "eval/tables.h"
 #include "position_checks.h"
 #include "shell/engine_state.h"
+#include "shell/logs.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ TEST_F(MakeMove, MoveOntoAKingWritesTheErrorLogAndExits) {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(directory), 0);
 
+    setImpossibleMoveReporter(writeErrorLog);
     setStartPosition(currentPosition);
     Position p = fromFen("4k3/8/8/8/8/8/4R3/4K3 b - -");
     p.ply = 7;   // the record's own ply, written nowhere but advanced first

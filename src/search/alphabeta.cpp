@@ -42,7 +42,6 @@ constexpr int NoMaterialLimit = 400;       // each side below: no mating materia
 constexpr int TwoMinorsMaterial = 630;     // two knights (or one each) and nothing else
 constexpr int ClassMateThreat = ClassKingTakesNearSacrifice;   // 30994: the mover threatens mate in one
 constexpr int ExtensionUnit = 32;          // one ply in 32nds
-constexpr int QueenPromotionCode = QueenType;
 constexpr int EarliestFailHighReport = 4;
 constexpr int RootReportDepth = 6;
 // Whatever the root asks for, below this ply every move goes to the

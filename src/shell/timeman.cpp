@@ -49,7 +49,7 @@ void finishBudget(float budget, float remaining) {
 
 }  // namespace
 
-void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementSeconds) {
+void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMove) {
     const int ply = currentPosition.ply;
     const int movesPlayed = ply / 2;
     float remaining = remainingSeconds - ClockSafetySeconds;
@@ -60,19 +60,19 @@ void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementSecond
         budget = remaining / (1.0f + static_cast<float>(movesLeft));
         budget = earlyLongPeriodBudget(budget, remaining, movesLeft, ply);
     } else {
-        if (incrementSeconds == 0 && remaining < ShortClockSeconds) remaining -= ClockSafetySeconds;
-        budget = static_cast<float>(incrementSeconds) +
+        if (incrementPerMove == 0 && remaining < ShortClockSeconds) remaining -= ClockSafetySeconds;
+        budget = static_cast<float>(incrementPerMove) +
                  remaining / static_cast<float>(suddenDeathDivisor(ply, movesPlayed));
     }
     finishBudget(budget, remaining);
 }
 
-void movesToGoBudget(float remainingSeconds, int movesToGo) {
+void movesToGoBudget(float remainingSeconds, int movesLeft) {
     // A negative count would divide by zero or below; treat it as the last move.
-    if (movesToGo < 0) movesToGo = 0;
+    if (movesLeft < 0) movesLeft = 0;
     const int ply = currentPosition.ply;
-    float budget = remainingSeconds / (1.0f + static_cast<float>(movesToGo));
-    budget = earlyLongPeriodBudget(budget, remainingSeconds, movesToGo, ply);
+    float budget = remainingSeconds / (1.0f + static_cast<float>(movesLeft));
+    budget = earlyLongPeriodBudget(budget, remainingSeconds, movesLeft, ply);
     finishBudget(budget, remainingSeconds);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Move budgets (moveTimeTarget, extraTime) and the clock check.
-void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementSeconds);
-void movesToGoBudget(float remainingSeconds, int movesToGo);
+void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMove);
+void movesToGoBudget(float remainingSeconds, int movesLeft);
 int clockCheck();
 void ponderHitBonus();

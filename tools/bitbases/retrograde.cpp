@@ -487,7 +487,10 @@ void solveAll(int threads, void (*progress)(int, int, const std::string&)) {
         std::lock_guard<std::mutex> lock(reporting);
         progress(++done, static_cast<int>(Tables.size()), t.name);
     };
-    for (const auto& [first, last] : Groups) {
+    for (const auto& group : Groups) {
+        // Plain copies: the worker lambdas below capture them.
+        const size_t first = group.first;
+        const size_t last = group.second;
         if (last - first == 1) {   // a lone table shares its first pass instead
             solve(Tables[first], threads);
             report(Tables[first]);

@@ -53,6 +53,11 @@ bool playIfLegal(Position& position, Move move) {
     return false;
 }
 
+bool isLegalIn(const Position& position, Move move) {
+    Position after = position;
+    return playIfLegal(after, move);
+}
+
 int formatEntry(char* out, Move entry, int uci) {
     if (!uci) return formatMove(out, entry, MoveTextStyleCompact);
     if ((entry & MoveKeyMask) < 256) {   // end markers print nothing in UCI
@@ -165,8 +170,7 @@ void reportRootMove(int index, int move, int score, int bestMove) {
         reportLine(depth, score, elapsedCentiseconds(), nodeCount, 0, 0);
     if (uciMode == 1) {
         int elapsed = processClockMs() - searchStartTicks;
-        Position after = rootPosition();
-        if (elapsed > CurrmoveAfterMs && playIfLegal(after, move)) {
+        if (elapsed > CurrmoveAfterMs && isLegalIn(rootPosition(), move)) {
             char text[MoveTextBufferSize];
             formatEntry(text, move, 1);
             char line[160];
@@ -189,8 +193,7 @@ void printProgress(int extraDepth, const Position& board) {
     char text[MoveTextBufferSize];
     Move move = currentRootMove;
     text[0] = '\0';
-    Position after = board;
-    if (printableSquares(move) && playIfLegal(after, move)) formatLongMove(text, moveFrom(move), moveTo(move), board);
+    if (printableSquares(move) && isLegalIn(board, move)) formatLongMove(text, moveFrom(move), moveTo(move), board);
     int total = rootMoveCount;
     int number = currentMoveNumber;
     char line[160];

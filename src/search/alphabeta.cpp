@@ -450,6 +450,11 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
                 pvFound = 1;
                 if (Side == White) alpha = score;
                 else beta = score;
+            } else if (!pvFound && node != 1) {
+                // No move has reached the window yet: the line of the best so
+                // far, which the parent shows when it takes this node's bound
+                // (a mate score on the edge of its window).
+                updatePv(node, move, marker, check, position);
             }
         }
     }

@@ -174,6 +174,11 @@ def legal_moves(pos):
     return result
 
 
+def is_checkmate(pos):
+    king = king_square(pos["board"], pos["white"])
+    return not legal_moves(pos) and attacked(pos["board"], king, not pos["white"])
+
+
 def illegal_step(fen, moves):
     """The index of the first move of the line that is not legal, or None."""
     pos = parse_fen(fen)

@@ -111,6 +111,18 @@ class ReportedLinesReplay(unittest.TestCase):
         step = rules.illegal_step(fen, moves)
         self.assertIsNone(step, "move %s of %r is illegal in %s" % (step, line, fen))
 
+    def assert_shows_the_mate(self, fen, thinking, white):
+        """A line with a mate score leads to the mate, or ends in the mate-in-one mark."""
+        if abs(int(thinking.group(0).split()[1])) <= 9000:
+            return
+        text = thinking.group(1).split()
+        self.assertTrue(text and text[-1] in ("#mate", "<mt>"), thinking.group(0))
+        if text[-1] == "#mate":
+            position = rules.parse_fen(fen)
+            for move in thinking_moves(thinking.group(1), white):
+                position = rules.play(position, move)
+            self.assertTrue(rules.is_checkmate(position), thinking.group(0))
+
     def test_uci_pv_lines_and_best_moves_are_legal(self):
         with uci_session() as engine:
             for fen in both_colours(MATES):
@@ -131,10 +143,10 @@ class ReportedLinesReplay(unittest.TestCase):
                 lines = engine.read_until(lambda t: t.startswith("move "))
                 self.assertIn(coordinate(MOVE_LINE.match(lines[-1]).group(1), white),
                               rules.legal_moves(rules.parse_fen(fen)), fen)
-                for line in lines:
-                    match = THINKING.match(line)
-                    if match:
-                        self.assert_legal_line(fen, thinking_moves(match.group(1), white), line)
+                thinking = [THINKING.match(line) for line in lines if THINKING.match(line)]
+                for match in thinking:
+                    self.assert_legal_line(fen, thinking_moves(match.group(1), white), match.group(0))
+                self.assert_shows_the_mate(fen, thinking[-1], white)
             # The analysis line names the root move being searched.
             fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"
             engine.send("force", "setboard " + fen, "analyze")

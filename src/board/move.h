@@ -49,18 +49,23 @@ constexpr int ClassFreePawnToSixth = 31003;
 constexpr int ClassQueenTakesShelterPawn = 31004;
 
 // Move list: entry 0 quiet count, 1 capture count, captures in 3..52 (k-th in
-// 2 + k), quiet moves in 53..253 (k-th in 52 + k), 254 checkInfo, 255 for the
-// search (extensionCarry).
+// 2 + k), quiet moves from 53 on (k-th in 52 + k), then checkInfo and one
+// entry for the search (extensionCarry). Captures that do not fit their part
+// go on in the quiet part, and the quiet part holds every move a side can
+// have: fifteen pieces with a queen's 27 moves, the king's eight and two
+// castlings. No position reaches that (218 legal moves is the most), so no
+// generator ever drops a move.
 constexpr int CaptureBase = 2;
 constexpr int QuietBase = 52;
 constexpr int MaxCaptures = 50;
-constexpr int MaxQuiets = 201;
-constexpr int CheckInfoEntry = 254;
-constexpr int ExtensionCarryEntry = 255;
+constexpr int MaxQuiets = 15 * 27 + 8 + 2;
+constexpr int CheckInfoEntry = QuietBase + MaxQuiets + 1;
+constexpr int ExtensionCarryEntry = CheckInfoEntry + 1;
+constexpr int MoveListEntries = ExtensionCarryEntry + 1;
 constexpr int DoubleCheck = 2;   // checkInfo value for two checkers
 
 struct MoveList {
-    int32_t entry[256];
+    int32_t entry[MoveListEntries];
 
     int32_t& quietCount() { return entry[0]; }
     int32_t& captureCount() { return entry[1]; }

@@ -45,8 +45,10 @@ int promotionOfLetter(char c) {
     case 'B': case 'b': return BishopType;
     case 'N': case 'n': return KnightType;
     case 'R': case 'r': return RookType;
-    // A pawn or a second king on the last rank is no chess move.
-    case 'P': case 'p': case 'K': case 'k': return RefusedPromotion;
+    // A pawn or a second king on the last rank is no chess move: the two
+    // letters that name them in move text are refused. Any other letter,
+    // 'P' and 'k' among them, reads as a queen.
+    case 'p': case 'K': return RefusedPromotion;
     default: return QueenType;
     }
 }
@@ -195,6 +197,9 @@ int playMatchingMove(Position& position, int fromFile, int fromRow, int toFile, 
 
 int readMove(const char* text, Position& position, int record, GameRecord* game) {
     if (std::strncmp(text, "Null", 4) == 0) {
+        // Passing while in check would leave the king to be taken: refused
+        // like any other illegal move.
+        if (inCheck(position.sideToMove, position)) return 0;
         const Position before = position;
         position.sideToMove ^= 3;
         position.ply += 1;

@@ -339,6 +339,11 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         uint32_t changed, prior;
         const int madeClass = makeMove(position, move, changed, prior, movePromotion(move));
         countNode();
+        // The child's line is empty until the child writes one for this move:
+        // a child that returns without a line of its own (a bound, a shortcut
+        // that never enters it) must not hand up what an earlier sibling, a
+        // null-move search or an earlier node at that ply left there.
+        PvTable[node + 1].length = 0;
         record.currentClass = madeClass;
         int moveClass = madeClass;
         if (node == 1) reportRootMove(index, move, best, bestMove);
@@ -444,6 +449,11 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
                 pvFound = 1;
                 if (Side == White) alpha = score;
                 else beta = score;
+            } else if (!pvFound && node != 1) {
+                // No move has reached the window yet: the line of the best so
+                // far, which the parent shows when it takes this node's bound
+                // (a mate score on the edge of its window).
+                updatePv(node, move, marker, check, position);
             }
         }
     }

@@ -99,6 +99,9 @@ int quiesceNode(int alpha, int beta, int ply) {
     const int standPat =
         Side == White ? evaluatePosition(position, alpha, beta) : -evaluatePosition(position, -beta, -alpha);
     if (ply >= QuiescePlyLimit) return standPat;
+    // No line until this node writes one: a bound returned without it must
+    // not leave a stale line for the parent to copy.
+    PvTable[ply].length = 0;
 
     MoveList& list = PlyStack[ply].list;
     const bool inCheck = list.checkInfo() != 0;

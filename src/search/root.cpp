@@ -327,6 +327,7 @@ Position root;
 }  // namespace
 
 const Position& rootPosition() { return root; }
+void setRootPosition(const Position& position) { root = position; }
 
 int searchRoot(Position& game, int mode, int depthLimit) {
     root = game;

@@ -13,7 +13,10 @@ int searchRoot(Position& gamePosition, int mode, int depthLimit);
 void rootSetup(const Position& gamePosition);
 
 // The position the running (or last) search started from; search thread only.
+// The reports check their lines against it. searchRoot sets it; a caller that
+// reports without a search sets it first.
 const Position& rootPosition();
+void setRootPosition(const Position& position);
 // Before each iteration: the last iteration's best move goes first; a quiet
 // move pushed to second place sinks behind the captures that follow it.
 void bestMoveToFront(MoveList& orderedList, Move best, const Position& position);

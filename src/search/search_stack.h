@@ -8,7 +8,7 @@
 #include "search/search_state.h"
 
 struct PlyRecord {
-    MoveList list;          // entry 254 checkInfo, 255 extensionCarry
+    MoveList list;          // with its checkInfo and extensionCarry entries
     int horizonThreshold;   // 1 or 2, written by the parent
     int currentClass;       // class of the move now searched from this node
 };

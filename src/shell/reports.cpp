@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/notation.h"
 #include "platform/clock.h"
 #include "search/ordering.h"
@@ -35,6 +37,27 @@ void writeLine(const char* text) {
     std::fflush(stdout);
 }
 
+bool isEndMarker(Move entry) { return (entry & MoveKeyMask) < 256; }
+
+// Plays move on position when it is one of its legal moves (from and
+// destination decide; the promotion field chooses the piece).
+bool playIfLegal(Position& position, Move move) {
+    Move legal[256];
+    const int count = generateLegalMoves(position, legal);
+    for (int k = 0; k < count; ++k) {
+        if ((legal[k] & 0x3fff) != (move & 0x3fff)) continue;
+        uint32_t changed, prior;
+        makeMove(position, legal[k], changed, prior, movePromotion(move));
+        return true;
+    }
+    return false;
+}
+
+bool isLegalIn(const Position& position, Move move) {
+    Position after = position;
+    return playIfLegal(after, move);
+}
+
 int formatEntry(char* out, Move entry, int uci) {
     if (!uci) return formatMove(out, entry, MoveTextStyleCompact);
     if ((entry & MoveKeyMask) < 256) {   // end markers print nothing in UCI
@@ -45,6 +68,17 @@ int formatEntry(char* out, Move entry, int uci) {
 }
 
 }  // namespace
+
+int trustedPvLength(const PvRecord& pv, const Position& root) {
+    const int length = pv.length < ReportPvMoves ? pv.length : ReportPvMoves;
+    Position position = root;
+    for (int i = 0; i < length; ++i) {
+        const Move entry = pv.moves[i];
+        if (isEndMarker(entry)) return i + 1;   // a marker ends the line
+        if (!playIfLegal(position, entry)) return i;
+    }
+    return length;
+}
 
 int formatPvText(char* out, const PvRecord& pv, int uci) {
     int length = pv.length < ReportPvMoves ? pv.length : ReportPvMoves;
@@ -103,7 +137,10 @@ void reportLine(int depth, int score, int timeCs, uint32_t nodes, int lowerBound
         int written = formatEntry(text, tentative, uci);
         if (!uci) std::snprintf(text + written, sizeof text - written, "{++}");
     } else {
-        formatPvText(text, PvTable[1], uci);
+        // A front end replays the line: only its legal beginning is shown.
+        PvRecord shown = PvTable[1];
+        shown.length = trustedPvLength(shown, rootPosition());
+        formatPvText(text, shown, uci);
     }
     char line[ReportTextSize + 128];
     if (!uci) {
@@ -133,7 +170,7 @@ void reportRootMove(int index, int move, int score, int bestMove) {
         reportLine(depth, score, elapsedCentiseconds(), nodeCount, 0, 0);
     if (uciMode == 1) {
         int elapsed = processClockMs() - searchStartTicks;
-        if (elapsed > CurrmoveAfterMs) {
+        if (elapsed > CurrmoveAfterMs && isLegalIn(rootPosition(), move)) {
             char text[MoveTextBufferSize];
             formatEntry(text, move, 1);
             char line[160];
@@ -156,7 +193,7 @@ void printProgress(int extraDepth, const Position& board) {
     char text[MoveTextBufferSize];
     Move move = currentRootMove;
     text[0] = '\0';
-    if (printableSquares(move)) formatLongMove(text, moveFrom(move), moveTo(move), board);
+    if (printableSquares(move) && isLegalIn(board, move)) formatLongMove(text, moveFrom(move), moveTo(move), board);
     int total = rootMoveCount;
     int number = currentMoveNumber;
     char line[160];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/position.h"
 #include "search/search_state.h"
 
 // The thinking line for the root principal variation (lowerBound 0) or for the
@@ -19,6 +20,9 @@ void reportProgress(int extraDepth);
 // The pieces of the lines, for the reports above and for tests.
 constexpr int ReportPvMoves = 50;
 constexpr size_t ReportTextSize = 1024;
+// How many entries of pv, from the first, form a legal line from root (an end
+// marker right after them counts); the rest is not shown.
+int trustedPvLength(const PvRecord& pv, const Position& root);
 // Principal-variation text in the protocol's move form (uci 1: coordinate).
 int formatPvText(char* out, const PvRecord& pv, int uci);
 // The UCI score of a White's-view score: kind "cp" or "mate" and its value,

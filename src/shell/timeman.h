@@ -1,5 +1,13 @@
 #pragma once
 // Move budgets (moveTimeTarget, extraTime) and the clock check.
+
+// Clock values from the front end are brought within these bounds (either
+// sign) as they are read: far beyond any game (about eleven and a half
+// days), and small enough that every budget, in milliseconds, fits an int.
+constexpr float MaxClockCentiseconds = 1.0e8f;
+constexpr float MaxClockMilliseconds = 1.0e9f;
+constexpr int MaxClockMillisecondsInt = 1000000000;
+
 void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMove);
 void movesToGoBudget(float remainingSeconds, int movesLeft);
 int clockCheck();

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/search_state.h"
 #include "search/tt.h"
 #include "shell/engine_state.h"
+#include "shell/protocol_numbers.h"
 #include "shell/search_thread.h"
 #include "shell/timeman.h"
 
@@ -31,14 +31,30 @@ void answerUciHandshake() {
 }
 
 // Reads the number that follows a parameter word ("wtime 1000"); false when
-// the word is absent or no number follows.
-template <typename Number>
-static bool readNumberAfter(const char* line, const char* word, Number& value) {
+// the word is absent or no number follows. Times read as decimal numbers,
+// everything else as integers (a fraction is cut off).
+static bool readNumberAfter(const char* line, const char* word, float& value) {
     const char* at = std::strstr(line, word);
-    if (!at) return false;
-    char format[32];
-    std::snprintf(format, sizeof format, std::is_same_v<Number, float> ? "%s %%f" : "%s %%d", word);
-    return std::sscanf(at, format, &value) == 1;
+    return at && readFiniteNumber(at + std::strlen(word), value);
+}
+
+static bool readNumberAfter(const char* line, const char* word, int& value) {
+    const char* at = std::strstr(line, word);
+    return at && readIntNumber(at + std::strlen(word), value);
+}
+
+// A clock or time in milliseconds, within the bounds every budget can take.
+static bool readMillisecondsAfter(const char* line, const char* word, int& value) {
+    if (!readNumberAfter(line, word, value)) return false;
+    value = clampMagnitude(value, MaxClockMillisecondsInt);
+    return true;
+}
+
+static bool readClockAfter(const char* line, const char* word, int& centiseconds) {
+    float milliseconds = 0;
+    if (!readNumberAfter(line, word, milliseconds)) return false;
+    centiseconds = static_cast<int>(clampMagnitude(milliseconds, MaxClockMilliseconds) * 0.1f);
+    return true;
 }
 
 static void goInfinite() {
@@ -48,13 +64,13 @@ static void goInfinite() {
 }
 
 static void setClocks(const char* line) {
-    float milliseconds = 0;
-    if (readNumberAfter(line, "wtime", milliseconds)) whiteClockCs = static_cast<int>(milliseconds * 0.1f);
-    if (readNumberAfter(line, "btime", milliseconds)) blackClockCs = static_cast<int>(milliseconds * 0.1f);
+    int centiseconds = 0;
+    if (readClockAfter(line, "wtime", centiseconds)) whiteClockCs = centiseconds;
+    if (readClockAfter(line, "btime", centiseconds)) blackClockCs = centiseconds;
     bool whiteToMove = currentPosition.sideToMove == White;
     int incrementMs = 0;
     incrementSeconds = 0;
-    if (readNumberAfter(line, whiteToMove ? "winc" : "binc", incrementMs)) incrementSeconds = incrementMs / 1000;
+    if (readMillisecondsAfter(line, whiteToMove ? "winc" : "binc", incrementMs)) incrementSeconds = incrementMs / 1000;
 }
 
 static void setLimits(const char* line) {
@@ -75,7 +91,7 @@ static void setBudget(const char* line) {
         levelBudget(clock * 0.01f, 0, incrementSeconds);
     // A fixed time per move is the whole budget, with no reserve.
     int moveTime = 0;
-    if (readNumberAfter(line, "movetime", moveTime) && moveTime > 0) {
+    if (readMillisecondsAfter(line, "movetime", moveTime) && moveTime > 0) {
         moveTimeTarget = moveTime * 0.001f;
         extraTime = 0.0f;
     }

@@ -3,7 +3,6 @@
 // may run several handlers ("nopost" runs "post" first).
 #include "shell/winboard.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +11,10 @@
 #include "platform/thread.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"
+#include "shell/protocol_numbers.h"
 #include "shell/reports.h"
 #include "shell/search_thread.h"
+#include "shell/timeman.h"
 #include "shell/winboard_game.h"
 
 namespace {
@@ -71,10 +72,12 @@ void sendFeatures() {
     printLine("feature done=1\n");
 }
 
-// A clock value that is not a finite number is refused.
-void readClock(const char* line, const char* format, std::atomic<float>& clock) {
+// "time" and "otim" lines: a value that is not a finite number is refused,
+// any other is brought within the range the budget arithmetic can take.
+void readClock(const char* line, const char* word, std::atomic<float>& clock) {
     float value = 0.0f;
-    if (std::sscanf(line, format, &value) == 1 && std::isfinite(value)) clock = value;
+    if (beginsWith(line, word) && readFiniteNumber(line + std::strlen(word), value))
+        clock = clampMagnitude(value, MaxClockCentiseconds);
 }
 
 void forceCommand() {
@@ -92,10 +95,32 @@ void setBoardCommand(const char* line) {
     if (analyzeMode == 1) startAnalysis();
 }
 
+// "analyze" ends with "exit", which leaves the engine playing neither side,
+// as "force" does.
+void exitCommand() {
+    if (analyzeMode == 1) forceCommand();
+}
+
+// "level MOVES BASE INCREMENT", the base in minutes or as minutes:seconds
+// (the seconds only complete the base; the budget works from the clock).
+// Returns how many of the three numbers were read.
+int readLevel(const char* line, int& moves, int& minutes, int& increment) {
+    if (!beginsWith(line, "level")) return 0;
+    const char* at = line + std::strlen("level");
+    if (!readIntNumber(at, moves, &at)) return 0;
+    if (!readIntNumber(at, minutes, &at)) return 1;
+    if (*at == ':') {
+        int seconds = 0;
+        ++at;
+        readIntNumber(at, seconds, &at);
+    }
+    return readIntNumber(at, increment, &at) ? 3 : 2;
+}
+
 // Negative counts are refused; the base reads as 0 when it cannot be read.
 void levelCommand(const char* line) {
     int moves = 0, minutes = 0, increment = 0;
-    const int read = std::sscanf(line, "level %d %d %d", &moves, &minutes, &increment);
+    const int read = readLevel(line, moves, minutes, increment);
     if (read >= 1 && moves >= 0) levelMoves = moves;
     if (read < 2)
         baseMinutes = 0;
@@ -124,7 +149,7 @@ void analyzeCommand() {
 
 void depthCommand(const char* line) {
     int depth = 0;
-    if (std::sscanf(line, "sd %d", &depth) == 1 && depth > 0) maxDepth = depth;
+    if (beginsWith(line, "sd") && readIntNumber(line + 2, depth) && depth > 0) maxDepth = depth;
 }
 
 // A search counts as running from the moment it was requested: a "ping"
@@ -143,7 +168,7 @@ bool searchPendingOrRunning() {
 // the pong comes after that move.
 void pingCommand(const char* line) {
     int number = 0;
-    std::sscanf(line, "ping %d", &number);
+    if (beginsWith(line, "ping")) readIntNumber(line + std::strlen("ping"), number);
     while (searchPendingOrRunning()) {
         stopRequest = StopMoveNow;
         sleepMs(PollSleepMs);
@@ -162,9 +187,10 @@ void handleWinboardLine(const char* line) {
         return;
     }
     if (contains(line, "protover")) sendFeatures();
-    if (beginsWith(line, "time")) readClock(line, "time %f", engineClockCs);
-    if (contains(line, "otim")) readClock(line, "otim %f", opponentClockCs);
+    if (beginsWith(line, "time")) readClock(line, "time", engineClockCs);
+    if (contains(line, "otim")) readClock(line, "otim", opponentClockCs);
     if (contains(line, "force")) forceCommand();
+    if (beginsWith(line, "exit")) exitCommand();
     if (looksLikeMove(line)) playUserMove(line);
     if (beginsWith(line, "go")) goCommand();
     if (contains(line, "setboard")) setBoardCommand(line);

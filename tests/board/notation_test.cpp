@@ -63,9 +63,12 @@ TEST_F(Notation, ReadsEveryForm) {
         {Pawn7th, "e8=N", "4N3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8r", "4R3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8b", "4B3/8/8/8/8/8/k7/4K3 b - -"},
-        {Pawn7th, "e7e8p", nullptr},
+        {Pawn7th, "e7e8p", nullptr},   // a pawn or a king named as the new piece
         {Pawn7th, "e8=K", nullptr},
-        {Pawn7th, "e7e8k", nullptr},
+        {Pawn7th, "e7e8k", "4Q3/8/8/8/8/8/k7/4K3 b - -"},   // any other letter is a queen
+        {Pawn7th, "e7e8P", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
+        {Pawn7th, "e8=P", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
+        {Pawn7th, "e7e8x", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
         {Castles, "O-O", "r3k2r/8/8/8/8/8/8/R4RK1 b kq -"},
         {Castles, "e1g1", "r3k2r/8/8/8/8/8/8/R4RK1 b kq -"},
         {Castles, "0-0-0", "r3k2r/8/8/8/8/8/8/2KR3R b kq -"},
@@ -115,6 +118,17 @@ TEST_F(Notation, NullMovePassesTheTurn) {
     EXPECT_EQ(position.sideToMove, Black);
     EXPECT_EQ(position.ply, before.ply + 1);
     EXPECT_EQ(std::memcmp(position.board, before.board, sizeof position.board), 0);
+}
+
+TEST_F(Notation, NullMoveInCheckIsRefused) {
+    // Passing would leave the king to be taken on the next move.
+    for (const char* fen : {"rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq -",   // 1. e4 f6 2. Qh5+
+                            "4k3/8/8/8/8/5n2/8/4K3 w - -", "4k3/8/8/1B6/8/8/8/4K3 b - -"}) {
+        Position position = fromFen(fen);
+        const Position before = position;
+        EXPECT_EQ(readMove("Null", position, 1, nullptr), 0) << fen;
+        EXPECT_TRUE(samePosition(position, before)) << fen;
+    }
 }
 
 TEST_F(Notation, HostileTextIsRefused) {

@@ -13,6 +13,9 @@ ROOK_ENDING = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"
 PROMOTIONS = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"
 CHECKS = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"
 MIDDLEGAME = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
+# The most legal moves a position has (218), for each side to move.
+MOST_MOVES_WHITE = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"
+MOST_MOVES_BLACK = "Kbnn1kb1/PP1q4/q4q2/2q4q/4q3/1q4q1/3q4/r6r b - -"
 
 # (name, FEN or None for the start position, [(depth, leaves), ...])
 COUNTS = [
@@ -22,6 +25,8 @@ COUNTS = [
     ("promotions", PROMOTIONS, [(1, 6), (2, 264), (3, 9467), (4, 422333)]),
     ("checks", CHECKS, [(1, 44), (2, 1486), (3, 62379), (4, 2103487)]),
     ("middlegame", MIDDLEGAME, [(1, 46), (2, 2079), (3, 89890), (4, 3894594)]),
+    ("218 moves, White", MOST_MOVES_WHITE, [(1, 218), (2, 99), (3, 19073)]),
+    ("218 moves, Black", MOST_MOVES_BLACK, [(1, 218), (2, 99)]),
 ]
 
 DIVIDE_LINE = re.compile(r"^([a-h][1-8][a-h][1-8][qrbn]?): (\d+)$")

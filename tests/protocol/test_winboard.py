@@ -174,8 +174,8 @@ class GameLog(unittest.TestCase):
 
     def test_engine_as_white_and_a_level_with_a_colon(self):
         with WinboardSession() as engine:
-            # "0:30" stops the reading: base 0, the increment stays at 12.
-            engine.send("new", "level 0 2 12", "level 40 0:30 0", "force",
+            # A base of minutes:seconds, then the increment.
+            engine.send("new", "level 0 2 0", "level 40 0:30 12", "force",
                         "f2f3", "e7e5", "g2g4", "d8h4", "go", "result 0-1")
             self.assertEqual(engine.lines_before_pong(1), ["0-1 {Black Mates}"])
             self.assertTrue(matches_fixture(engine.pgn_log(), expected_pgn("fools_mate.pgn")),

@@ -94,6 +94,9 @@ protected:
         savedPost = postThinking;
         savedUci = uciMode;
         PvTable[1] = line({E2E4, E7E5});
+        Position start;
+        setStartPosition(start);
+        setRootPosition(start);
         rootSide = White;
         rootGamePly = 1;
         DrawScore = 0;
@@ -127,6 +130,35 @@ TEST_F(ReportLineTest, EachProtocolPrintsItsForm) {
     EXPECT_EQ(printed(12, 31, 0), "12 31 250 1234567 e2e4  e7e5  \n");
     uciMode = 1;
     EXPECT_EQ(printed(12, 31, 0), "info depth 12 score cp 31 time 2500 nodes 1234567 nps 493826 pv e2e4 e7e5 \n");
+}
+
+TEST_F(ReportLineTest, LinesStopBeforeTheirFirstIllegalMove) {
+    postThinking = 1;
+    constexpr Move G1F3 = makeMoveCode(G1, F3, 9, 0);
+    constexpr Move E5E4 = makeMoveCode(E5, E4, 4, 3);   // blocked by the pawn on e4
+    constexpr Move H6G5 = makeMoveCode(H6, G5, 4, 3);   // nothing stands on h6
+    struct Case {
+        const char* name;
+        PvRecord pv;
+        const char* winboard;
+        const char* uci;
+    } cases[] = {
+        {"a legal line is shown whole", line({E2E4, E7E5, G1F3}), "e2e4  e7e5  g1f3  ", "e2e4 e7e5 g1f3 "},
+        {"a marker after legal moves stays", line({E2E4, E7E5, PvMarkerDraw}), "e2e4  e7e5  <draw>", "e2e4 e7e5 "},
+        {"cut before a blocked move", line({E2E4, E7E5, G1F3, E5E4, E2E4}), "e2e4  e7e5  g1f3  ", "e2e4 e7e5 g1f3 "},
+        {"cut before a move from an empty square", line({E2E4, H6G5, E7E5}), "e2e4  ", "e2e4 "},
+        {"a move of the wrong side", line({E7E5, E2E4}), "", ""},
+        {"the same move twice", line({E2E4, E2E4}), "e2e4  ", "e2e4 "},
+    };
+    for (const Case& c : cases) {
+        PvTable[1] = c.pv;
+        uciMode = 0;
+        EXPECT_EQ(printed(12, 31, 0), std::string("12 31 250 1234567 ") + c.winboard + "\n") << c.name;
+        uciMode = 1;
+        EXPECT_EQ(printed(12, 31, 0),
+                  std::string("info depth 12 score cp 31 time 2500 nodes 1234567 nps 493826 pv ") + c.uci + "\n")
+            << c.name;
+    }
 }
 
 TEST_F(ReportLineTest, FailHighShowsOnlyTheTentativeMove) {

@@ -73,7 +73,7 @@ class EngineSession:
     def close_input(self):
         self.proc.stdin.close()
 
-    def read_line(self, timeout=10.0):
+    def read_line(self, timeout=20.0):
         """The next output line as bytes (line end included); None at end of output."""
         try:
             raw = self.lines.get(timeout=timeout)

@@ -5,7 +5,7 @@
 # as the files in the build directory.
 #   bench/bitbase_build.sh [BUILD_DIR]
 set -eu
-build=${1:-build}
+build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
 files="KPK.qbb KPKP.qbb KPKQ.qbb KPPKP.qbb KPKR.qbb KPPK.qbb"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

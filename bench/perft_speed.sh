@@ -2,9 +2,9 @@
 # Perft speed of both builds: legal leaves per second for the start position at
 # depth 5 and the castling/en-passant test position at depth 4, and the
 # deeper counts that are too slow for the test run.
-# Usage: bench/perft_speed.sh [BUILD_DIR]   (default: build)
+# Usage: bench/perft_speed.sh [BUILD_DIR]   (default: the build/ beside bench/)
 set -eu
-build=${1:-build}
+build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
 kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"
 
 # run NAME BINARY DEPTH [FEN...]: prints the leaves, seconds and leaves per second.

@@ -1,4 +1,5 @@
 // Quillon: a chess engine for WinBoard/XBoard and UCI front ends.
+#include <cstdio>
 #include <cstring>
 
 #include "board/keys.h"
@@ -17,7 +18,31 @@
 #include "shell/logs.h"
 #include "shell/search_thread.h"
 
+namespace {
+
+// For a user at a console; a GUI never passes these words.
+int printUsage() {
+    const char* program = sizeof(void*) == 8 ? "engine64" : "engine32";
+    std::printf(
+        "%s, a chess engine for WinBoard/XBoard and UCI GUIs.\n"
+        "usage: %s [-H<megabytes>]    play over standard input and output: WinBoard/XBoard\n"
+        "                                   protocol 2, or UCI from the first \"uci\" line on\n"
+        "       %s perft DEPTH [FEN]  count the legal move sequences to DEPTH\n"
+        "       %s bench [DEPTH]      search the built-in positions; print nodes and speed\n"
+        "       %s --help | --version\n"
+        "The bitbases (*.qbb) and the book (TestBook.qcb) are read from the working directory.\n",
+        EngineName, program, program, program, program);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return printUsage();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", EngineName);
+        return 0;
+    }
     processClockMs();   // the process clock starts here
     setImpossibleMoveReporter(writeErrorLog);
     copySettings();

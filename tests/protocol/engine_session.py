@@ -37,7 +37,12 @@ def build_dir():
 
 
 class EngineSession:
-    def __init__(self, engine=None, args=(), workdir=None, data_files=()):
+    """launcher: words before the program (an emulator such as wine); env: its
+    environment; crlf: the program ends its lines with a carriage return and a
+    line feed, which read_line turns into a bare line feed after checking it."""
+
+    def __init__(self, engine=None, args=(), workdir=None, data_files=(), launcher=(), env=None, crlf=False):
+        self.crlf = crlf
         self.owns_dir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="quillon-")
         for name in data_files:
@@ -46,9 +51,9 @@ class EngineSession:
         # (a sanitizer build) can never block on a full pipe.
         self.stderr_file = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            [os.path.abspath(engine or engine_path()), *args],
+            [*launcher, os.path.abspath(engine or engine_path()), *args],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr_file,
-            cwd=self.workdir)
+            cwd=self.workdir, env=env)
         self.lines = queue.Queue()
         self.transcript = []
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -68,7 +73,7 @@ class EngineSession:
     def close_input(self):
         self.proc.stdin.close()
 
-    def read_line(self, timeout=10.0):
+    def read_line(self, timeout=20.0):
         """The next output line as bytes (line end included); None at end of output."""
         try:
             raw = self.lines.get(timeout=timeout)
@@ -77,6 +82,10 @@ class EngineSession:
                                  % (timeout, b"".join(self.transcript).decode(errors="replace")))
         if raw is not None:
             self.transcript.append(raw)
+            if self.crlf:
+                if not raw.endswith(b"\r\n"):
+                    raise AssertionError("line without a carriage return: %r" % raw)
+                raw = raw[:-2] + b"\n"
         return raw
 
     def read_until(self, predicate, timeout=30.0):

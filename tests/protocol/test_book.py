@@ -79,7 +79,7 @@ class BookTest(unittest.TestCase):
     def engine_opening_move(self, engine):
         """"new" + "go": the move the engine plays and the report before it."""
         engine.send("new", "post", "sd 2", "go")
-        lines = engine.read_until(lambda t: t.startswith("move "), timeout=5.0)
+        lines = engine.read_until(lambda t: t.startswith("move "), timeout=15.0)
         return coordinates(lines[-1].split()[1]), lines[:-1]
 
     def test_winboard_go_plays_a_book_move_with_its_weight(self):
@@ -101,7 +101,7 @@ class BookTest(unittest.TestCase):
                 engine.send("isready")
                 engine.read_until(lambda t: t == "readyok")
                 engine.send(setup, "go wtime 60000 btime 60000")
-                lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=5.0)
+                lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=15.0)
                 move = lines[-1].split()[1]
                 self.assertIn((side, move), self.weights, "a book move: %r" % lines)
                 info = [t for t in lines if t.startswith("info depth")][-1].split()

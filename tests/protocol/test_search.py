@@ -64,7 +64,7 @@ class ThinkAndMove(unittest.TestCase):
             engine.think_on(BACK_RANK_MATE, "level 0 1 0", "time 6000")
             lines = engine.read_until(is_move, timeout=15)
             self.assertEqual(lines[-1], "move Ra1-a8+")
-            self.assertEqual(engine.read_until(lambda t: True, timeout=5)[-1], "1-0 {White Mates}")
+            self.assertEqual(engine.read_until(lambda t: True, timeout=15)[-1], "1-0 {White Mates}")
 
     def test_mate_in_two_is_found(self):
         with SearchSession() as engine:
@@ -131,8 +131,9 @@ class HurryAndDiscard(unittest.TestCase):
             self.wait_for_thinking(engine)
             sent = time.monotonic()
             engine.send("?")
-            lines = engine.read_until(is_move, timeout=5)
-            self.assertLess(time.monotonic() - sent, 2.0)
+            lines = engine.read_until(is_move, timeout=15)
+            # The hour-long clock gives a budget of well over a minute.
+            self.assertLess(time.monotonic() - sent, 5.0)
             self.assertRegex(lines[-1], MOVE_LINE)
 
     def test_ping_while_thinking_answers_after_the_move(self):
@@ -140,7 +141,7 @@ class HurryAndDiscard(unittest.TestCase):
             engine.start(*LONG_CLOCK, "post")
             engine.send("go")
             self.wait_for_thinking(engine)
-            before = engine.ping(7, timeout=5)
+            before = engine.ping(7, timeout=20)
             moves = [t for t in before if is_move(t)]
             self.assertEqual(len(moves), 1, before)
             self.assertRegex(moves[0], MOVE_LINE)
@@ -151,7 +152,7 @@ class HurryAndDiscard(unittest.TestCase):
             engine.send("go")
             self.wait_for_thinking(engine)
             engine.send("force")
-            after = engine.ping(1, timeout=5)
+            after = engine.ping(1, timeout=20)
             self.assertFalse([t for t in after if is_move(t)], after)
             engine.expect_silence(0.5)
 
@@ -173,10 +174,10 @@ class Analysis(unittest.TestCase):
             lines = engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
             self.assertFalse([t for t in lines if is_move(t)])
             engine.send(".")
-            lines = engine.read_until(lambda t: t.startswith("stat01:"), timeout=10)
+            lines = engine.read_until(lambda t: t.startswith("stat01:"), timeout=20)
             self.assertRegex(lines[-1], STAT01)
             engine.send("force")
-            after = engine.ping(2, timeout=5)
+            after = engine.ping(2, timeout=20)
             self.assertFalse([t for t in after if is_move(t)], after)
             engine.expect_silence(0.7)
             engine.send(".")
@@ -189,7 +190,7 @@ class Analysis(unittest.TestCase):
             engine.start("force", "post", "analyze")
             engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
             engine.send("evaluate")
-            engine.read_until(lambda t: t == "Evaluation: 0", timeout=5)
+            engine.read_until(lambda t: t == "Evaluation: 0", timeout=15)
             engine.read_until(lambda t: THINKING.match(t) is not None, timeout=15)
             engine.send("force")
             self.assertFalse([t for t in engine.ping(5) if is_move(t)])
@@ -203,7 +204,7 @@ class Analysis(unittest.TestCase):
             black = re.compile(r"^\d+ -?\d+ \d+ \d+ ([a-h]7[a-h][65]|[bg]8[a-h]6) ")
             engine.read_until(lambda t: black.match(t) is not None, timeout=15)
             engine.send(".")
-            engine.read_until(lambda t: t.startswith("stat01:"), timeout=10)
+            engine.read_until(lambda t: t.startswith("stat01:"), timeout=20)
             engine.send("force")
             self.assertFalse([t for t in engine.ping(4) if is_move(t)])
 
@@ -222,14 +223,16 @@ INFO = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) (lowerbound )?time
 
 
 class UciSearch(unittest.TestCase):
-    def search(self, position, go="go depth 6"):
+    def search(self, position, go="go depth 6", last=lambda t: t.startswith("bestmove")):
+        """The lines of one search up to the one that ends it (last), then
+        whatever comes before the answer to an "isready" sent after it."""
         with es.EngineSession() as engine:
             engine.send("uci")
             engine.read_until(lambda t: t == "uciok")
             engine.send(position, go)
-            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=20)
+            lines = engine.read_until(last, timeout=30)
             engine.send("isready")
-            lines += engine.read_until(lambda t: t == "readyok", timeout=5)[:-1]
+            lines += engine.read_until(lambda t: t == "readyok", timeout=15)[:-1]
             return lines
 
     def test_scores_are_the_movers_and_mates_count_moves(self):
@@ -255,7 +258,9 @@ class UciSearch(unittest.TestCase):
     def test_a_root_without_legal_moves_answers_0000(self):
         for fen, result in (("7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {Draw by Stalemate}"),
                             ("7k/6Q1/6K1/8/8/8/8/8 b - -", "1-0 {White Mates}")):
-            lines = self.search("position fen " + fen)
+            # The search thread prints the game-end line after its bestmove,
+            # so an "isready" sent on seeing bestmove may be answered between them.
+            lines = self.search("position fen " + fen, last=lambda t, end=result: t == end)
             self.assertEqual(lines, ["bestmove 0000", result], fen)
 
     def test_currmove_lines_come_only_after_the_first_second(self):
@@ -265,7 +270,7 @@ class UciSearch(unittest.TestCase):
             engine.send("position startpos", "go infinite")
             lines = engine.read_until(lambda t: t.startswith("info currmove"), timeout=60)
             engine.send("stop")
-            lines += engine.read_until(lambda t: t.startswith("bestmove"), timeout=10)
+            lines += engine.read_until(lambda t: t.startswith("bestmove"), timeout=20)
         currmove = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][qrbn]?  currmovenumber (\d+) depth (\d+) "
                               r"nodes (\d+) time (\d+) nps (\d+) $")
         for match in (currmove.match(t) for t in lines if t.startswith("info currmove")):

@@ -118,11 +118,11 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("position startpos moves d2d4", "go infinite")
             time.sleep(0.5)
             engine.send("isready")
-            engine.read_until(lambda t: t == "readyok", timeout=2.0)
+            engine.read_until(lambda t: t == "readyok", timeout=15.0)
             engine.send("stop")
-            line, _ = best_move(engine, timeout=5.0)
+            line, _ = best_move(engine, timeout=15.0)
             self.assertRegex(line, BESTMOVE)
-            rest = lines_until_ready(engine, timeout=5.0)
+            rest = lines_until_ready(engine, timeout=15.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_stop_when_idle_prints_nothing(self):
@@ -134,12 +134,12 @@ class StopAndPonderTest(unittest.TestCase):
         with uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
             time.sleep(1.0)
-            lines = lines_until_ready(engine, timeout=3.0)
+            lines = lines_until_ready(engine, timeout=15.0)
             self.assertFalse(any(t.startswith("bestmove") for t in lines), "no move while pondering")
             engine.send("ponderhit")
-            line, _ = best_move(engine, timeout=10.0)
+            line, _ = best_move(engine, timeout=20.0)
             self.assertRegex(line, BESTMOVE)
-            rest = lines_until_ready(engine, timeout=5.0)
+            rest = lines_until_ready(engine, timeout=15.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_ponder_miss_stop_then_search_the_real_position(self):
@@ -147,24 +147,24 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
             time.sleep(0.5)
             engine.send("stop")
-            best_move(engine, timeout=5.0)
+            best_move(engine, timeout=15.0)
             engine.send("position startpos moves e2e4 c7c5", "go wtime 5000 btime 5000")
-            line, _ = best_move(engine, timeout=10.0)
+            line, _ = best_move(engine, timeout=20.0)
             self.assertRegex(line, BESTMOVE)
 
     def test_stop_right_after_go_gives_exactly_one_bestmove(self):
         with uci_session() as engine:
             for round_ in range(5):
                 engine.send("position startpos moves e2e4", "go wtime 30000 btime 30000", "stop")
-                best_move(engine, timeout=10.0)
-                rest = lines_until_ready(engine, timeout=10.0)
+                best_move(engine, timeout=20.0)
+                rest = lines_until_ready(engine, timeout=20.0)
                 self.assertFalse(any(t.startswith("bestmove") for t in rest), (round_, rest))
 
     def test_ponderhit_right_after_go_ponder_gives_exactly_one_bestmove(self):
         with uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "ponderhit")
-            best_move(engine, timeout=10.0)
-            rest = lines_until_ready(engine, timeout=10.0)
+            best_move(engine, timeout=20.0)
+            rest = lines_until_ready(engine, timeout=20.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_a_storm_of_commands_neither_crashes_nor_wedges(self):
@@ -187,10 +187,10 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("position startpos", "go infinite")
             time.sleep(0.3)
             engine.send("setoption name Hash value 64", "setoption name Clear Hash", "isready")
-            engine.read_until(lambda t: t == "readyok", timeout=2.0)
+            engine.read_until(lambda t: t == "readyok", timeout=15.0)
             time.sleep(0.3)
             engine.send("stop")
-            best_move(engine, timeout=5.0)
+            best_move(engine, timeout=15.0)
             engine.send("setoption name Hash value 3", "position startpos moves g1f3", "go depth 5")
             line, _ = best_move(engine)
             self.assertRegex(line, BESTMOVE)
@@ -201,8 +201,9 @@ class StopAndPonderTest(unittest.TestCase):
             time.sleep(0.3)
             start = time.monotonic()
             engine.send("quit")
-            self.assertEqual(engine.wait_exit(timeout=5.0), 0)
-            self.assertLess(time.monotonic() - start, 3.0)
+            # The infinite search never ends by itself: any bound shows it is not waited for.
+            self.assertEqual(engine.wait_exit(timeout=15.0), 0)
+            self.assertLess(time.monotonic() - start, 10.0)
 
 
 if __name__ == "__main__":

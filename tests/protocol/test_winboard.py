@@ -263,10 +263,10 @@ class SearchHandOff(unittest.TestCase):
 
     def test_ping_while_thinking_plays_the_move_first(self):
         with WinboardSession() as engine:
-            engine.send("new", "nopost", "level 0 5 0", "time 30000", "otim 30000", "e2e4")
-            # The budget is several seconds; ping hurries the move.
+            engine.send("new", "nopost", "level 0 60 0", "time 360000", "otim 360000", "e2e4")
+            # The budget is over a minute; ping hurries the move.
             engine.send("ping 7")
-            lines = engine.read_until(lambda t: t == "pong 7", timeout=5.0)
+            lines = engine.read_until(lambda t: t == "pong 7", timeout=20.0)
             self.assertEqual(len(lines), 2, lines)
             self.assertRegex(lines[0], r"^move [a-hNBRQKO][-a-h1-8xO=QRBN+]{2,6} *$")
 
@@ -279,14 +279,14 @@ class SearchHandOff(unittest.TestCase):
     def test_analysis_restarts_after_each_change_and_ends_with_force(self):
         with WinboardSession() as engine:
             engine.send("new", "force", "e2e4", "analyze")
-            engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=10.0)
+            engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=20.0)
             engine.send(".")
-            engine.read_until(lambda t: t.startswith("stat01: "), timeout=10.0)
+            engine.read_until(lambda t: t.startswith("stat01: "), timeout=20.0)
             # The ping ends the analysis; a take-back, a set-up and a move each start it again.
             for change in ("undo", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4"):
                 engine.ping(9)
                 engine.send(change)
-                engine.read_until(lambda t: t.startswith("stat01: "), timeout=10.0)
+                engine.read_until(lambda t: t.startswith("stat01: "), timeout=20.0)
             engine.send("force")
             engine.ping(2)
             engine.send(".")

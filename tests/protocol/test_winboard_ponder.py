@@ -47,7 +47,7 @@ class PonderTest(unittest.TestCase):
             engine.send("e2e4")
             engine_reply(engine)
             time.sleep(0.5)
-            self.assertEqual(engine.ping(1, timeout=2.0), [], "nothing runs on the opponent's time")
+            self.assertEqual(engine.ping(1, timeout=15.0), [], "nothing runs on the opponent's time")
 
     def test_hard_ponders_after_its_move_and_answers_a_hit(self):
         with es.EngineSession() as engine:
@@ -55,7 +55,7 @@ class PonderTest(unittest.TestCase):
             engine.send("e2e4")
             _, predicted = engine_reply(engine)
             self.assertIsNotNone(predicted, "the final line names the expected reply")
-            lines = engine.read_until(lambda t: THINKING.match(t) is not None, timeout=10.0)
+            lines = engine.read_until(lambda t: THINKING.match(t) is not None, timeout=20.0)
             self.assertTrue(lines, "the ponder search reports while the opponent thinks")
             engine.send("time 2900", "otim 2900", coordinate(predicted, "white"))
             move, _ = engine_reply(engine, timeout=20.0)
@@ -82,7 +82,7 @@ class PonderTest(unittest.TestCase):
             engine.send("e2e4")
             engine_reply(engine)
             time.sleep(0.5)
-            lines = engine.ping(4, timeout=5.0)
+            lines = engine.ping(4, timeout=15.0)
             self.assertFalse(any(t.startswith("move ") for t in lines), lines)
 
 

@@ -1,0 +1,120 @@
+"""The Windows program: cross-builds engine64.exe with the project's mingw-w64
+toolchain file and talks to it under wine, as WinBoard or a UCI GUI on Windows
+would: both handshakes, perft, a timed search in each protocol, quit.
+
+    python3 windows_session.py --source-dir SRC --work-dir DIR [unittest options]
+
+The build leaves out the data files (their generators are the native build's
+business); the program must run without them.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import engine_session as es
+
+TOOLCHAIN = "cmake/toolchains/mingw-w64-x86_64.cmake"
+COMPILER = "x86_64-w64-mingw32-g++-posix"
+WINE_CANDIDATES = ("wine64", "/usr/lib/wine/wine64")
+MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
+BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
+
+WINE = None
+WINE_ENV = None
+
+
+def find_wine():
+    for name in WINE_CANDIDATES:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def cross_build(source_dir, work_dir):
+    """Configures and builds engine64.exe; returns its path."""
+    build = os.path.join(work_dir, "build")
+    subprocess.run(["cmake", "-S", source_dir, "-B", build, "-DQUILLON_DATA=OFF",
+                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source_dir, TOOLCHAIN)],
+                   check=True, stdout=subprocess.DEVNULL, timeout=300)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "engine64"],
+                   check=True, stdout=subprocess.DEVNULL, timeout=600)
+    return os.path.join(build, "engine64.exe")
+
+
+def windows_session(args=()):
+    return es.EngineSession(args=args, launcher=(WINE,), env=WINE_ENV, crlf=True)
+
+
+class WindowsProgram(unittest.TestCase):
+    def test_winboard_handshake_and_a_timed_move(self):
+        with windows_session() as engine:
+            engine.send("xboard", "protover 2")
+            # The first start of wine also sets up its prefix: be patient once.
+            lines = engine.read_until(lambda t: t == "feature done=1", timeout=120)
+            self.assertIn('feature myname="Quillon 2.96 RV" name=1 setboard=1 ping=1 analyze=1 ', lines)
+            engine.send("new", "level 0 1 0", "time 6000", "otim 6000", "post", "go")
+            started = time.monotonic()
+            lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
+            self.assertRegex(lines[-1], MOVE_LINE)
+            self.assertLess(time.monotonic() - started, 15.0, "the budget is about 1.3 s")
+            self.assertTrue(any(re.match(r"^\d+ -?\d+ \d+ \d+ ", t) for t in lines), lines)
+            self.assertEqual(engine.ping(3), [])
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(timeout=30), 0)
+
+    def test_uci_handshake_and_a_timed_search(self):
+        with windows_session() as engine:
+            engine.send("uci")
+            lines = engine.read_until(lambda t: t == "uciok", timeout=120)
+            self.assertEqual(lines[0], "id name Quillon 2.96 RV")
+            self.assertIn("option name Hash type spin default 24 min 2 max 196", lines)
+            engine.send("position startpos moves e2e4", "go wtime 3000 btime 3000")
+            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=30)
+            self.assertRegex(lines[-1], BESTMOVE)
+            self.assertTrue(any(t.startswith("info depth ") for t in lines), lines)
+            engine.send("quit")
+            self.assertEqual(engine.wait_exit(timeout=30), 0)
+
+    def test_perft_5(self):
+        with windows_session(args=("perft", "5")) as engine:
+            lines = []
+            while True:
+                raw = engine.read_line(timeout=120)
+                if raw is None:
+                    break
+                lines.append(raw.decode().rstrip("\n"))
+            self.assertEqual(engine.wait_exit(timeout=30), 0)
+        self.assertEqual(lines[-1], "Nodes searched: 4865609")
+        self.assertEqual(len(lines), 21, "twenty root moves and the total")
+
+
+def main():
+    global WINE, WINE_ENV
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--work-dir", required=True)
+    args, rest = parser.parse_known_args()
+    WINE = find_wine()
+    missing = [tool for tool, found in ((COMPILER, shutil.which(COMPILER)), ("wine64", WINE)) if not found]
+    if missing:
+        sys.exit("missing %s: tools/install-deps.sh test installs them" % ", ".join(missing))
+    work_dir = os.path.abspath(args.work_dir)
+    os.makedirs(work_dir, exist_ok=True)
+    exe = cross_build(os.path.abspath(args.source_dir), work_dir)
+    # A prefix of our own, without the .NET and browser add-ons wine would
+    # offer to download, and without its debug chatter.
+    WINE_ENV = dict(os.environ, WINEPREFIX=os.path.join(work_dir, "wine-prefix"), WINEDEBUG="-all",
+                    WINEDLLOVERRIDES="mscoree,mshtml=")
+    es.ARGS = argparse.Namespace(engine=exe, build_dir=os.path.dirname(exe))
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/attacks.h"
 #include "board/colour.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "eval/bitbase_index.h"
 
 Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
@@ -162,9 +165,26 @@ int probingToMove(const Position& position) {
     return position.sideToMove == Side ? 1 : 0;
 }
 
+// The side to move has a pawn that may take en passant: the position differs
+// from its table entry, which has no such right.
+bool enPassantUsable(const Position& position) {
+    const int ep = position.epSquare;
+    if (ep == NoEpSquare) return false;
+    const bool white = position.sideToMove == White;
+    const int pawn = white ? Colour<White>::pawn : Colour<Black>::pawn;
+    const int behind = ep - (white ? Colour<White>::forward : Colour<Black>::forward);   // the capturers' rank
+    return position.board[behind - 1] == pawn || position.board[behind + 1] == pawn;
+}
+
+// Whether a table may answer for the position at all.
+bool probes(const Bitbase& bitbase, const Position& position) {
+    return bitbase.data && !enPassantUsable(position);
+}
+
 template <int Side>
 int probeKpkFor(const Position& position) {
     using Us = Colour<Side>;
+    if (!probes(KpkBitbase, position)) return NoProbe;
     const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     if (!pawn) return NoVerdict;
     return probeBitbase(KpkBitbase, kpkIndex(frameSquare<Side>(Us::kingSquare(position)),
@@ -175,6 +195,7 @@ int probeKpkFor(const Position& position) {
 template <int Side>
 int probeKppkFor(const Position& position) {
     using Us = Colour<Side>;
+    if (!probes(KppkBitbase, position)) return NoProbe;
     const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int secondPawn = pawnInSlotOrder(position, Us::pieces(position), 1);
     if (!secondPawn) return NoVerdict;
@@ -189,6 +210,7 @@ template <int Side>
 int probeKpkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkpBitbase, position)) return NoProbe;
     const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
     if (!mainPawn || !enemyPawn) return NoVerdict;
@@ -204,6 +226,7 @@ template <int Side>
 int probeKppkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KppkpBitbase, position)) return NoProbe;
     const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
     const int first = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int second = pawnInSlotOrder(position, Us::pieces(position), 1);
@@ -230,14 +253,54 @@ bool rookSeesKing(const Position& position, int rook, int king, int from, int to
     return false;
 }
 
+template <int Side>
+int kpkrEntry(const Position& position, int pawn, int rook, int toMove) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    return probeBitbase(KpkrBitbase, kpkrIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                               frameSquare<Side>(Them::kingSquare(position)),
+                                               frameSquare<Side>(pawn), frameSquare<Side>(rook), toMove));
+}
+
+// KPKR with the pawn side to move and its pawn below the table's rows, where
+// advancing the pawn is no legal move: the best of its legal moves. A move
+// that takes the rook, or reaches a table entry of 1, holds; a move that
+// leaves the pawn below the table's rows is taken as a rook win, the rule for
+// the rook side to move there.
+template <int Side>
+int kpkrByLegalMoves(const Position& position) {
+    using Them = Colour<Colour<Side>::enemy>;
+    Move moves[256];
+    const int count = generateLegalMoves(position, moves);
+    if (count == 0) return inCheck(Side, position) ? 0 : 1;   // mated, or stalemate
+    int result = 0;
+    for (int k = 0; k < count; ++k) {
+        Position next = position;
+        uint32_t changedSquares = 0, priorContents = 0;
+        makeMove(next, moves[k], changedSquares, priorContents, QueenType);
+        const int rook = pieceWithCode(next, Them::pieces(next), Them::rook);
+        if (!rook) return 1;
+        const int pawn = pawnInSlotOrder(next, Colour<Side>::pieces(next), 0);
+        if (!pawn) continue;
+        if (bitbaseRow(frameSquare<Side>(pawn)) >= 5) {
+            result = RookSideWins;
+            continue;
+        }
+        const int verdict = kpkrEntry<Side>(next, pawn, rook, 0);
+        if (verdict == 1) return 1;
+        if (verdict == NoVerdict) return NoVerdict;
+    }
+    return result;
+}
+
 // KPKR: pawns still on their 2nd or 3rd rank are first advanced to the 4th
-// with the pawn side to move; where that cannot be done the rook side is taken
-// to win. An advance that would leave the pawn side's king in the rook's line
-// is no legal move either.
+// with the pawn side to move; with the rook side to move there the rook side
+// is taken to win.
 template <int Side>
 int probeKpkrFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkrBitbase, position)) return NoProbe;
     const int start = pawnInSlotOrder(position, Us::pieces(position), 0);
     int pawn = start;
     const int rook = pieceWithCode(position, Them::pieces(position), Them::rook);
@@ -245,24 +308,26 @@ int probeKpkrFor(const Position& position) {
     int toMove = probingToMove<Side>(position);
     const int row = bitbaseRow(frameSquare<Side>(pawn));
     if (row >= 5) {
-        if (!toMove || position.board[pawn + Us::forward] != Empty) return RookSideWins;
+        if (!toMove) return RookSideWins;
+        if (inCheck(Side, position) || position.board[pawn + Us::forward] != Empty)
+            return kpkrByLegalMoves<Side>(position);
         pawn += Us::forward;
         if (row == 6) {
-            if (position.board[pawn + Us::forward] != Empty) return RookSideWins;
+            if (position.board[pawn + Us::forward] != Empty) return kpkrByLegalMoves<Side>(position);
             pawn += Us::forward;
         }
-        if (rookSeesKing(position, rook, Us::kingSquare(position), start, pawn)) return RookSideWins;
+        if (rookSeesKing(position, rook, Us::kingSquare(position), start, pawn))
+            return kpkrByLegalMoves<Side>(position);
         toMove = 0;
     }
-    return probeBitbase(KpkrBitbase, kpkrIndex(frameSquare<Side>(Us::kingSquare(position)),
-                                               frameSquare<Side>(Them::kingSquare(position)),
-                                               frameSquare<Side>(pawn), frameSquare<Side>(rook), toMove));
+    return kpkrEntry<Side>(position, pawn, rook, toMove);
 }
 
 template <int Side>
 int probeKpkqFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkqBitbase, position)) return NoProbe;
     const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int queen = pieceWithCode(position, Them::pieces(position), Them::queen);
     if (!pawn || !queen) return NoVerdict;

@@ -178,6 +178,57 @@ TEST_F(BitbaseTest, KpkrAdvancesPawnsFromTheSecondAndThirdRank) {
     for (const auto& c : cases) EXPECT_EQ(probeKpkr(fromFen(c.fen)), c.verdict) << c.fen;
 }
 
+// Where the pawn cannot simply be advanced, the pawn side's legal moves answer:
+// taking the rook holds, a move into the table gives its entry, and a move that
+// leaves the pawn below the table counts as a rook win.
+TEST_F(BitbaseTest, KpkrPawnSideInCheckIsValuedByItsMoves) {
+    // After b2-b4 blocks the check: K = a4 (32), k = h8 (7), pawn b4 (33), R = h4 (39), rook side to move.
+    loadSingleBit(KpkrBitbase, KpkrPositions, kpkrIndex(32, 7, 33, 39, 0));
+    const struct {
+        const char* fen;
+        int verdict;
+    } cases[] = {
+        {"8/3r4/3K4/8/8/3P4/8/3k4 w - - 0 1", 1},             // in check, Kxd7
+        {"7k/8/8/8/K6r/8/1P6/8 w - - 0 1", 1},                // in check, b2-b4 blocks into a set entry
+        {"7k/8/8/8/K5r1/8/1P6/8 w - - 0 1", RookSideWins},    // the same block reaches an empty entry...
+        {"7k/8/8/8/8/1P6/8/K6r w - - 0 1", RookSideWins},     // only king moves, the pawn stays behind
+        {"7k/8/8/8/1r6/1PK5/8/8 w - - 0 1", 1},               // blocked by the rook, which the king takes
+        {"8/8/8/8/8/8/5k1P/r6K w - - 0 1", 0},                // in check with no move: mated
+    };
+    for (const auto& c : cases) EXPECT_EQ(probeKpkr(fromFen(c.fen)), c.verdict) << c.fen;
+}
+
+// A position whose side to move may take en passant is not what the table
+// holds; it is not probed. The same placement without that right is.
+TEST_F(BitbaseTest, PositionsWithAUsableEnPassantRightAreNotProbed) {
+    // KPKP for White: e4 against d4, K = e1 mirrored to d1 (59), k = e8 to d8 (3), Black to move.
+    loadSingleBit(KpkpBitbase, KppkPositions, kpkpIndex(59, 3, bitbaseSquare(D4), bitbaseSquare(E4), 0));
+    // KPPKP: blocked pair a3/a4, free pawn b4, K = c1 (58), k = h8 (7), Black to move.
+    loadSingleBit(KppkpBitbase, KppkPositions, kppkpIndex(58, 7, bitbaseSquare(B4), bitbaseSquare(A4), 0));
+    const struct {
+        const char* fen;
+        bool blockedEnding;
+        int verdict;
+    } cases[] = {
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", false, NoProbe},   // d4xe3 possible
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", false, 1},
+        {"7k/8/8/8/pP6/P7/8/2K5 b - b3 0 1", true, NoProbe},     // a4xb3 possible
+        {"7k/8/8/8/pP6/P7/8/2K5 b - - 0 1", true, 1},
+    };
+    for (const auto& c : cases) {
+        const Position position = fromFen(c.fen);
+        EXPECT_EQ(c.blockedEnding ? probeKppkp(position) : probeKpkp(position, White), c.verdict) << c.fen;
+    }
+}
+
+TEST_F(BitbaseTest, AbsentFilesAreNotProbed) {
+    const Position kpk = fromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(probeKpk(kpk), NoProbe);
+    EXPECT_EQ(probeKpkr(fromFen("8/3r4/3K4/8/8/3P4/8/3k4 w - - 0 1")), NoProbe);
+    loadSingleBit(KpkBitbase, KpkPositions, 0);
+    EXPECT_EQ(probeKpk(kpk), 0);
+}
+
 // Pawn a7 (code 0), K = b7 (9), Q = h2 (55), k = h8 (7), White to move:
 // 55 + 64*7 + 4096 + 32768*9.
 constexpr int64_t KpkqA7Index = 299511;

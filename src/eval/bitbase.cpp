@@ -10,14 +10,13 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/bitbase_index.h"
+#include "platform/data_file.h"
 
 Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
 
 namespace {
 
 constexpr int HeaderBytes = 12;
-// Far above any of the six layouts; a header claiming more is corrupt.
-constexpr int32_t MaxTotalBytes = 1 << 26;
 constexpr int32_t MaxStoredBlocks = 65536;   // block numbers are 16-bit
 
 int32_t readInt32(const uint8_t* bytes) {
@@ -28,47 +27,21 @@ int32_t readInt32(const uint8_t* bytes) {
 
 bool isPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
-// Reads the whole file; returns its length, or -1 when it cannot be opened or
-// read. The caller frees *contents.
-long readWholeFile(const char* fileName, uint8_t** contents) {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return -1;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    uint8_t* buffer = nullptr;
-    if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        buffer = static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
-        if (!buffer || std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
-            std::free(buffer);
-            buffer = nullptr;
-            length = -1;
-        }
-    } else {
-        length = -1;
-    }
-    std::fclose(file);
-    *contents = buffer;
-    return length;
-}
-
-// The header and the block index must describe exactly the bytes that follow,
-// and every block number must name a stored block: a probe can then never
-// read outside the data.
-bool consistent(const uint8_t* bytes, long length, int32_t totalBytes, int32_t blockCount,
-                int32_t blockSize) {
-    if (totalBytes <= 0 || totalBytes > MaxTotalBytes || !isPowerOfTwo(blockSize) ||
+// The header and the block index must describe exactly the bytes of the
+// file, and every block number must name a stored block: a probe can then
+// never read outside the data.
+bool headerFits(int64_t length, int32_t totalBytes, int32_t blockCount, int32_t blockSize, int32_t maxTotalBytes) {
+    if (totalBytes <= 0 || totalBytes > maxTotalBytes || !isPowerOfTwo(blockSize) ||
         totalBytes % blockSize != 0 || blockCount <= 0 || blockCount > MaxStoredBlocks ||
         blockCount > totalBytes / blockSize)
         return false;
     const int64_t entries = totalBytes / blockSize;
-    const int64_t expected = HeaderBytes + 2 * entries + static_cast<int64_t>(blockCount) * blockSize;
-    if (expected != length) return false;
-    for (int64_t k = 0; k < entries; ++k) {
-        const int entry = bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8;
-        if (entry >= blockCount) return false;
-    }
-    return true;
+    return HeaderBytes + 2 * entries + static_cast<int64_t>(blockCount) * blockSize == length;
 }
+
+// The longest file any header within the limit can describe: a block index of
+// one entry per byte and as many stored blocks as logical ones.
+int64_t largestFile(int32_t maxTotalBytes) { return HeaderBytes + 3 * static_cast<int64_t>(maxTotalBytes); }
 
 void clearBitbase(Bitbase& bitbase) {
     std::free(bitbase.blockIndex);
@@ -79,42 +52,59 @@ void clearBitbase(Bitbase& bitbase) {
 }  // namespace
 
 void loadBitbases() {
-    loadBitbase(KpkBitbase, "KPK.qbb");
-    loadBitbase(KpkpBitbase, "KPKP.qbb");
-    loadBitbase(KpkqBitbase, "KPKQ.qbb");
-    loadBitbase(KppkpBitbase, "KPPKP.qbb");
-    loadBitbase(KpkrBitbase, "KPKR.qbb");
-    loadBitbase(KppkBitbase, "KPPK.qbb");
+    // Each file holds at most its layout's bits.
+    loadBitbase(KpkBitbase, "KPK.qbb", KpkPositions / 8);
+    loadBitbase(KpkpBitbase, "KPKP.qbb", KppkPositions / 8);
+    loadBitbase(KpkqBitbase, "KPKQ.qbb", KpkqPositions / 8);
+    loadBitbase(KppkpBitbase, "KPPKP.qbb", KppkPositions / 8);
+    loadBitbase(KpkrBitbase, "KPKR.qbb", KpkrPositions / 8);
+    loadBitbase(KppkBitbase, "KPPK.qbb", KppkPositions / 8);
 }
 
-int loadBitbase(Bitbase& bitbase, const char* fileName) {
+int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes) {
     clearBitbase(bitbase);
-    uint8_t* bytes = nullptr;
-    const long length = readWholeFile(fileName, &bytes);
-    if (length < HeaderBytes) {
-        std::free(bytes);
+    if (maxTotalBytes > MaxBitbaseBytes) maxTotalBytes = MaxBitbaseBytes;
+    // Only a regular file of a size some valid header could describe is read;
+    // the header must then account for every byte before more is read.
+    int64_t length = -1;
+    std::FILE* file = openRegularFile(fileName, length);
+    if (!file) return 0;
+    if (length < HeaderBytes || length > largestFile(maxTotalBytes)) {
+        std::fclose(file);
         return 0;
     }
-    const int32_t totalBytes = readInt32(bytes), blockCount = readInt32(bytes + 4),
-                  blockSize = readInt32(bytes + 8);
-    if (!consistent(bytes, length, totalBytes, blockCount, blockSize)) {
-        std::free(bytes);
-        return 0;
+    uint8_t header[HeaderBytes];
+    uint16_t* blockIndex = nullptr;
+    uint8_t* data = nullptr;
+    bool good = std::fread(header, 1, HeaderBytes, file) == HeaderBytes;
+    const int32_t totalBytes = readInt32(header), blockCount = readInt32(header + 4),
+                  blockSize = readInt32(header + 8);
+    good = good && headerFits(length, totalBytes, blockCount, blockSize, maxTotalBytes);
+    const int32_t entries = good ? totalBytes / blockSize : 0;
+    const size_t dataBytes = good ? static_cast<size_t>(blockCount) * static_cast<size_t>(blockSize) : 0;
+    if (good) {
+        blockIndex = static_cast<uint16_t*>(std::malloc(2 * static_cast<size_t>(entries)));
+        data = static_cast<uint8_t*>(std::malloc(dataBytes));
+        good = blockIndex && data;
     }
-    const int32_t entries = totalBytes / blockSize;
-    auto* blockIndex = static_cast<uint16_t*>(std::malloc(2 * static_cast<size_t>(entries)));
-    auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(blockCount) * blockSize));
-    if (!blockIndex || !data) {
+    if (good) {
+        // The index is read raw into its own buffer, then decoded in place
+        // from little-endian bytes, so that both builds read the same values.
+        auto* raw = reinterpret_cast<uint8_t*>(blockIndex);
+        good = std::fread(raw, 1, 2 * static_cast<size_t>(entries), file) == 2 * static_cast<size_t>(entries) &&
+               std::fread(data, 1, dataBytes, file) == dataBytes && std::fgetc(file) == EOF;
+        for (int32_t k = 0; good && k < entries; ++k) {
+            const uint16_t entry = static_cast<uint16_t>(raw[2 * k] | raw[2 * k + 1] << 8);
+            blockIndex[k] = entry;
+            good = entry < blockCount;
+        }
+    }
+    std::fclose(file);
+    if (!good) {
         std::free(blockIndex);
         std::free(data);
-        std::free(bytes);
         return 0;
     }
-    for (int32_t k = 0; k < entries; ++k)
-        blockIndex[k] = static_cast<uint16_t>(bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8);
-    std::memcpy(data, bytes + HeaderBytes + 2 * static_cast<size_t>(entries),
-                static_cast<size_t>(blockCount) * blockSize);
-    std::free(bytes);
     bitbase.totalBytes = totalBytes;
     bitbase.blockSize = blockSize;
     bitbase.blockCount = blockCount;

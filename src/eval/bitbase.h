@@ -16,7 +16,10 @@ extern Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, 
 
 void loadBitbases();
 // 1 when the file was opened, read and found consistent; 0 leaves it absent.
-int loadBitbase(Bitbase& bitbase, const char* fileName);
+// Only a regular file is opened, and one longer than any header claiming at
+// most maxTotalBytes bytes of bits could describe is rejected unread.
+constexpr int32_t MaxBitbaseBytes = 1 << 26;   // far above any of the six layouts
+int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes = MaxBitbaseBytes);
 constexpr int NoVerdict = -1;
 // 0/1, or NoVerdict when the base is absent or the index out of range.
 int probeBitbase(const Bitbase& bitbase, int64_t index);

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
 #include "board/keys.h"
 #include "board/position.h"
@@ -124,6 +129,42 @@ TEST_F(BitbaseTest, RejectsFilesThatDoNotHoldWhatTheirHeaderSays) {
     Bitbase missing{};
     EXPECT_EQ(loadBitbase(missing, (testing::TempDir() + "no-such-file.qbb").c_str()), 0);
     EXPECT_EQ(probeBitbase(missing, 0), NoVerdict);
+}
+
+// Only regular files are opened, and one longer than its layout allows is not
+// read at all.
+TEST_F(BitbaseTest, OnlyRegularFilesOfAPlausibleSizeAreRead) {
+    const std::string directory = testing::TempDir() + "directory.qbb";
+    std::filesystem::create_directory(directory);
+    Bitbase bitbase{};
+    EXPECT_EQ(loadBitbase(bitbase, directory.c_str()), 0);
+    std::filesystem::remove(directory);
+
+    // A consistent file of twice the KPK layout's bits: accepted without a
+    // limit, rejected under the KPK limit.
+    const std::string doubled = writeTemporary("doubled.qbb", singleBitFile(2 * KpkPositions, 5));
+    EXPECT_EQ(loadBitbase(bitbase, doubled.c_str()), 1);
+    EXPECT_EQ(loadBitbase(bitbase, doubled.c_str(), KpkPositions / 8), 0);
+    EXPECT_EQ(probeBitbase(bitbase, 5), NoVerdict);
+    EXPECT_EQ(loadBitbase(bitbase, writeTemporary("single.qbb", singleBitFile(KpkPositions, 5)).c_str(),
+                          KpkPositions / 8), 1);
+    EXPECT_EQ(probeBitbase(bitbase, 5), 1);
+
+    // Sparse, far longer than any layout: rejected before anything is read.
+    const std::string huge = writeTemporary("huge.qbb", singleBitFile(KpkPositions, 5));
+    std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
+    EXPECT_EQ(loadBitbase(bitbase, huge.c_str()), 0);
+    std::filesystem::remove(huge);
+
+#if defined(__unix__)
+    // Opening a FIFO would wait for a writer for ever.
+    const std::string fifo = testing::TempDir() + "fifo.qbb";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadBitbase(bitbase, fifo.c_str()), 0);
+    std::remove(fifo.c_str());
+#endif
+    loadBitbase(bitbase, "");   // frees what the test loaded
 }
 
 TEST_F(BitbaseTest, RejectedReloadLeavesTheBaseAbsent) {

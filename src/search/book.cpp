@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "board/attacks.h"
@@ -94,6 +95,8 @@ BookEntry& entryNumber(OpeningBook& book, int32_t number) {
 // the tail of their bucket's chain instead of walking it.
 void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
     std::vector<LoadItem> items;
+    items.reserve(static_cast<size_t>(book.stored > 0 ? book.stored : 0) + static_cast<size_t>(records));
+    std::vector<int32_t> newAt(static_cast<size_t>(records), -1);
     // tail[bucket]: the last entry of the bucket's chain, -1 when its slot is empty.
     std::vector<int32_t> tail(BookTableSize, -1);
     for (int32_t bucket = 0; bucket < BookTableSize; ++bucket) {
@@ -120,7 +123,6 @@ void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
 
     // Merge each position's records in file order; a position not yet in the
     // book is entered where its first record stands in the file.
-    std::vector<int32_t> newAt(static_cast<size_t>(records), -1);
     for (size_t first = 0; first < items.size();) {
         size_t last = first + 1;
         int16_t weight = items[first].weight;
@@ -204,10 +206,18 @@ int loadBook(OpeningBook& book, const char* fileName) {
         std::fclose(file);
         return 0;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    const size_t read = length > 0 ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
-    std::fclose(file);
-    addBookRecords(book, bytes.data(), static_cast<int32_t>(read / BookRecordSize));
+    // The working memory is taken before the book changes: without it the
+    // book stays as it was.
+    try {
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        const size_t read = length > 0 ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+        std::fclose(file);
+        file = nullptr;
+        addBookRecords(book, bytes.data(), static_cast<int32_t>(read / BookRecordSize));
+    } catch (const std::bad_alloc&) {
+        if (file) std::fclose(file);
+        return 0;
+    }
     return 1;
 }
 

@@ -310,19 +310,19 @@ enum class DoubleStep : uint8_t {
     Ordinary,       // no legal capture, or captures that lose: worth the entry
     Loses,          // a capture wins for the enemy: the move loses whatever the entry
     DrawsAtBest,    // a capture draws: the move draws unless the entry is a win for the enemy
-    Draws,          // the capture is the enemy's only move and draws
-    Wins,           // the capture is the enemy's only move and loses
+    Draws,          // capturing is all the enemy can do, and it draws
+    Wins,           // capturing is all the enemy can do, and it loses
 };
 
 Value flipped(Value v) { return v == Win ? Loss : v == Loss ? Win : v; }
-int rank(Value v) { return v == Win ? 2 : v == Draw ? 1 : 0; }   // for the side to move
+int worth(Value v) { return v == Win ? 2 : v == Draw ? 1 : 0; }   // for the side to move
 
 // s: the position after the double step, the enemy to move; passed: the square
 // the pawn passed over.
 DoubleStep classifyDoubleStep(const Setup& s, int passed) {
     const int us = s.sideToMove, them = us ^ 1;
     const int landing = passed + (them == WhiteMen ? -8 : 8);
-    int best = -1;   // rank of the best legal capture, for us
+    int best = -1;   // worth of the best legal capture, for us
     for (int i = 2; i < s.count; ++i) {
         const Man& man = s.men[i];
         if (man.colour != us || man.type != Pawn || rowOf(man.square) != rowOf(landing) ||
@@ -337,13 +337,13 @@ DoubleStep classifyDoubleStep(const Setup& s, int passed) {
         --next.count;
         next.sideToMove = them;
         if (attackedBy(next, next.men[us].square, them, occupancy(next))) continue;
-        const int r = rank(flipped(valueOf(next)));
-        if (r > best) best = r;
+        const int value = worth(flipped(valueOf(next)));
+        if (value > best) best = value;
     }
     if (best < 0) return DoubleStep::Ordinary;
-    if (best == rank(Win)) return DoubleStep::Loses;
+    if (best == worth(Win)) return DoubleStep::Loses;
     const bool otherMoves = forEachLegalMove(s, [](const Setup&, bool, int) { return true; });
-    if (best == rank(Draw)) return otherMoves ? DoubleStep::DrawsAtBest : DoubleStep::Draws;
+    if (best == worth(Draw)) return otherMoves ? DoubleStep::DrawsAtBest : DoubleStep::Draws;
     return otherMoves ? DoubleStep::Ordinary : DoubleStep::Wins;
 }
 

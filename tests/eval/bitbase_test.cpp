@@ -53,8 +53,14 @@ Bytes singleBitFile(int32_t positions, int64_t index) {
     return bitbaseFile(totalBytes, 2, BlockSize, blocks, data);
 }
 
+// Named after the running test too: ctest runs the tests as separate
+// processes side by side, sharing the temporary directory.
+std::string temporaryPath(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
 std::string writeTemporary(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
@@ -134,7 +140,7 @@ TEST_F(BitbaseTest, RejectsFilesThatDoNotHoldWhatTheirHeaderSays) {
 // Only regular files are opened, and one longer than its layout allows is not
 // read at all.
 TEST_F(BitbaseTest, OnlyRegularFilesOfAPlausibleSizeAreRead) {
-    const std::string directory = testing::TempDir() + "directory.qbb";
+    const std::string directory = temporaryPath("directory.qbb");
     std::filesystem::create_directory(directory);
     Bitbase bitbase{};
     EXPECT_EQ(loadBitbase(bitbase, directory.c_str()), 0);
@@ -158,7 +164,7 @@ TEST_F(BitbaseTest, OnlyRegularFilesOfAPlausibleSizeAreRead) {
 
 #if defined(__unix__)
     // Opening a FIFO would wait for a writer for ever.
-    const std::string fifo = testing::TempDir() + "fifo.qbb";
+    const std::string fifo = temporaryPath("fifo.qbb");
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(loadBitbase(bitbase, fifo.c_str()), 0);

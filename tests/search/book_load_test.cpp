@@ -25,11 +25,17 @@ struct Record {
     int16_t weight;
 };
 
+// Named after the running test too: ctest runs the tests as separate
+// processes side by side, sharing the temporary directory.
+std::string temporaryPath(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
 std::string writeBook(const std::string& name, const std::vector<Record>& records) {
     std::vector<uint8_t> bytes(records.size() * BookRecordSize);
     for (size_t k = 0; k < records.size(); ++k)
         encodeBookRecord(bytes.data() + k * BookRecordSize, records[k].indexKey, records[k].lockKey, records[k].weight);
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
@@ -112,7 +118,7 @@ TEST(BookLoading, RecordsThatAllShareOneBucket) {
 }
 
 TEST(BookLoading, OnlyRegularFilesOfABookSizeAreRead) {
-    const std::string directory = testing::TempDir() + "book-directory.qcb";
+    const std::string directory = temporaryPath("directory.qcb");
     std::filesystem::create_directory(directory);
     auto book = emptyBook();
     EXPECT_EQ(loadBook(*book, directory.c_str()), 0);
@@ -129,7 +135,7 @@ TEST(BookLoading, OnlyRegularFilesOfABookSizeAreRead) {
 
 #if defined(__unix__)
     // Opening a FIFO would wait for a writer for ever.
-    const std::string fifo = testing::TempDir() + "fifo.qcb";
+    const std::string fifo = temporaryPath("fifo.qcb");
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(loadBook(*book, fifo.c_str()), 0);

@@ -5,16 +5,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/attacks.h"
 #include "board/colour.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "eval/bitbase_index.h"
+#include "platform/data_file.h"
 
 Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
 
 namespace {
 
 constexpr int HeaderBytes = 12;
-// Far above any of the six layouts; a header claiming more is corrupt.
-constexpr int32_t MaxTotalBytes = 1 << 26;
 constexpr int32_t MaxStoredBlocks = 65536;   // block numbers are 16-bit
 
 int32_t readInt32(const uint8_t* bytes) {
@@ -25,47 +27,21 @@ int32_t readInt32(const uint8_t* bytes) {
 
 bool isPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
-// Reads the whole file; returns its length, or -1 when it cannot be opened or
-// read. The caller frees *contents.
-long readWholeFile(const char* fileName, uint8_t** contents) {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return -1;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    uint8_t* buffer = nullptr;
-    if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        buffer = static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
-        if (!buffer || std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
-            std::free(buffer);
-            buffer = nullptr;
-            length = -1;
-        }
-    } else {
-        length = -1;
-    }
-    std::fclose(file);
-    *contents = buffer;
-    return length;
-}
-
-// The header and the block index must describe exactly the bytes that follow,
-// and every block number must name a stored block: a probe can then never
-// read outside the data.
-bool consistent(const uint8_t* bytes, long length, int32_t totalBytes, int32_t blockCount,
-                int32_t blockSize) {
-    if (totalBytes <= 0 || totalBytes > MaxTotalBytes || !isPowerOfTwo(blockSize) ||
+// The header and the block index must describe exactly the bytes of the
+// file, and every block number must name a stored block: a probe can then
+// never read outside the data.
+bool headerFits(int64_t length, int32_t totalBytes, int32_t blockCount, int32_t blockSize, int32_t maxTotalBytes) {
+    if (totalBytes <= 0 || totalBytes > maxTotalBytes || !isPowerOfTwo(blockSize) ||
         totalBytes % blockSize != 0 || blockCount <= 0 || blockCount > MaxStoredBlocks ||
         blockCount > totalBytes / blockSize)
         return false;
     const int64_t entries = totalBytes / blockSize;
-    const int64_t expected = HeaderBytes + 2 * entries + static_cast<int64_t>(blockCount) * blockSize;
-    if (expected != length) return false;
-    for (int64_t k = 0; k < entries; ++k) {
-        const int entry = bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8;
-        if (entry >= blockCount) return false;
-    }
-    return true;
+    return HeaderBytes + 2 * entries + static_cast<int64_t>(blockCount) * blockSize == length;
 }
+
+// The longest file any header within the limit can describe: a block index of
+// one entry per byte and as many stored blocks as logical ones.
+int64_t largestFile(int32_t maxTotalBytes) { return HeaderBytes + 3 * static_cast<int64_t>(maxTotalBytes); }
 
 void clearBitbase(Bitbase& bitbase) {
     std::free(bitbase.blockIndex);
@@ -76,42 +52,59 @@ void clearBitbase(Bitbase& bitbase) {
 }  // namespace
 
 void loadBitbases() {
-    loadBitbase(KpkBitbase, "KPK.qbb");
-    loadBitbase(KpkpBitbase, "KPKP.qbb");
-    loadBitbase(KpkqBitbase, "KPKQ.qbb");
-    loadBitbase(KppkpBitbase, "KPPKP.qbb");
-    loadBitbase(KpkrBitbase, "KPKR.qbb");
-    loadBitbase(KppkBitbase, "KPPK.qbb");
+    // Each file holds at most its layout's bits.
+    loadBitbase(KpkBitbase, "KPK.qbb", KpkPositions / 8);
+    loadBitbase(KpkpBitbase, "KPKP.qbb", KppkPositions / 8);
+    loadBitbase(KpkqBitbase, "KPKQ.qbb", KpkqPositions / 8);
+    loadBitbase(KppkpBitbase, "KPPKP.qbb", KppkPositions / 8);
+    loadBitbase(KpkrBitbase, "KPKR.qbb", KpkrPositions / 8);
+    loadBitbase(KppkBitbase, "KPPK.qbb", KppkPositions / 8);
 }
 
-int loadBitbase(Bitbase& bitbase, const char* fileName) {
+int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes) {
     clearBitbase(bitbase);
-    uint8_t* bytes = nullptr;
-    const long length = readWholeFile(fileName, &bytes);
-    if (length < HeaderBytes) {
-        std::free(bytes);
+    if (maxTotalBytes > MaxBitbaseBytes) maxTotalBytes = MaxBitbaseBytes;
+    // Only a regular file of a size some valid header could describe is read;
+    // the header must then account for every byte before more is read.
+    int64_t length = -1;
+    std::FILE* file = openRegularFile(fileName, length);
+    if (!file) return 0;
+    if (length < HeaderBytes || length > largestFile(maxTotalBytes)) {
+        std::fclose(file);
         return 0;
     }
-    const int32_t totalBytes = readInt32(bytes), blockCount = readInt32(bytes + 4),
-                  blockSize = readInt32(bytes + 8);
-    if (!consistent(bytes, length, totalBytes, blockCount, blockSize)) {
-        std::free(bytes);
-        return 0;
+    uint8_t header[HeaderBytes];
+    uint16_t* blockIndex = nullptr;
+    uint8_t* data = nullptr;
+    bool good = std::fread(header, 1, HeaderBytes, file) == HeaderBytes;
+    const int32_t totalBytes = readInt32(header), blockCount = readInt32(header + 4),
+                  blockSize = readInt32(header + 8);
+    good = good && headerFits(length, totalBytes, blockCount, blockSize, maxTotalBytes);
+    const int32_t entries = good ? totalBytes / blockSize : 0;
+    const size_t dataBytes = good ? static_cast<size_t>(blockCount) * static_cast<size_t>(blockSize) : 0;
+    if (good) {
+        blockIndex = static_cast<uint16_t*>(std::malloc(2 * static_cast<size_t>(entries)));
+        data = static_cast<uint8_t*>(std::malloc(dataBytes));
+        good = blockIndex && data;
     }
-    const int32_t entries = totalBytes / blockSize;
-    auto* blockIndex = static_cast<uint16_t*>(std::malloc(2 * static_cast<size_t>(entries)));
-    auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(blockCount) * blockSize));
-    if (!blockIndex || !data) {
+    if (good) {
+        // The index is read raw into its own buffer, then decoded in place
+        // from little-endian bytes, so that both builds read the same values.
+        auto* raw = reinterpret_cast<uint8_t*>(blockIndex);
+        good = std::fread(raw, 1, 2 * static_cast<size_t>(entries), file) == 2 * static_cast<size_t>(entries) &&
+               std::fread(data, 1, dataBytes, file) == dataBytes && std::fgetc(file) == EOF;
+        for (int32_t k = 0; good && k < entries; ++k) {
+            const uint16_t entry = static_cast<uint16_t>(raw[2 * k] | raw[2 * k + 1] << 8);
+            blockIndex[k] = entry;
+            good = entry < blockCount;
+        }
+    }
+    std::fclose(file);
+    if (!good) {
         std::free(blockIndex);
         std::free(data);
-        std::free(bytes);
         return 0;
     }
-    for (int32_t k = 0; k < entries; ++k)
-        blockIndex[k] = static_cast<uint16_t>(bytes[HeaderBytes + 2 * k] | bytes[HeaderBytes + 2 * k + 1] << 8);
-    std::memcpy(data, bytes + HeaderBytes + 2 * static_cast<size_t>(entries),
-                static_cast<size_t>(blockCount) * blockSize);
-    std::free(bytes);
     bitbase.totalBytes = totalBytes;
     bitbase.blockSize = blockSize;
     bitbase.blockCount = blockCount;
@@ -162,9 +155,26 @@ int probingToMove(const Position& position) {
     return position.sideToMove == Side ? 1 : 0;
 }
 
+// The side to move has a pawn that may take en passant: the position differs
+// from its table entry, which has no such right.
+bool enPassantUsable(const Position& position) {
+    const int ep = position.epSquare;
+    if (ep == NoEpSquare) return false;
+    const bool white = position.sideToMove == White;
+    const int pawn = white ? Colour<White>::pawn : Colour<Black>::pawn;
+    const int behind = ep - (white ? Colour<White>::forward : Colour<Black>::forward);   // the capturers' rank
+    return position.board[behind - 1] == pawn || position.board[behind + 1] == pawn;
+}
+
+// Whether a table may answer for the position at all.
+bool probes(const Bitbase& bitbase, const Position& position) {
+    return bitbase.data && !enPassantUsable(position);
+}
+
 template <int Side>
 int probeKpkFor(const Position& position) {
     using Us = Colour<Side>;
+    if (!probes(KpkBitbase, position)) return NoProbe;
     const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     if (!pawn) return NoVerdict;
     return probeBitbase(KpkBitbase, kpkIndex(frameSquare<Side>(Us::kingSquare(position)),
@@ -175,6 +185,7 @@ int probeKpkFor(const Position& position) {
 template <int Side>
 int probeKppkFor(const Position& position) {
     using Us = Colour<Side>;
+    if (!probes(KppkBitbase, position)) return NoProbe;
     const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int secondPawn = pawnInSlotOrder(position, Us::pieces(position), 1);
     if (!secondPawn) return NoVerdict;
@@ -189,6 +200,7 @@ template <int Side>
 int probeKpkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkpBitbase, position)) return NoProbe;
     const int mainPawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
     if (!mainPawn || !enemyPawn) return NoVerdict;
@@ -204,6 +216,7 @@ template <int Side>
 int probeKppkpFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KppkpBitbase, position)) return NoProbe;
     const int enemyPawn = pawnInSlotOrder(position, Them::pieces(position), 0);
     const int first = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int second = pawnInSlotOrder(position, Us::pieces(position), 1);
@@ -230,14 +243,54 @@ bool rookSeesKing(const Position& position, int rook, int king, int from, int to
     return false;
 }
 
+template <int Side>
+int kpkrEntry(const Position& position, int pawn, int rook, int toMove) {
+    using Us = Colour<Side>;
+    using Them = Colour<Us::enemy>;
+    return probeBitbase(KpkrBitbase, kpkrIndex(frameSquare<Side>(Us::kingSquare(position)),
+                                               frameSquare<Side>(Them::kingSquare(position)),
+                                               frameSquare<Side>(pawn), frameSquare<Side>(rook), toMove));
+}
+
+// KPKR with the pawn side to move and its pawn below the table's rows, where
+// advancing the pawn is no legal move: the best of its legal moves. A move
+// that takes the rook, or reaches a table entry of 1, holds; a move that
+// leaves the pawn below the table's rows is taken as a rook win, the rule for
+// the rook side to move there.
+template <int Side>
+int kpkrByLegalMoves(const Position& position) {
+    using Them = Colour<Colour<Side>::enemy>;
+    Move moves[256];
+    const int count = generateLegalMoves(position, moves);
+    if (count == 0) return inCheck(Side, position) ? 0 : 1;   // mated, or stalemate
+    int result = 0;
+    for (int k = 0; k < count; ++k) {
+        Position next = position;
+        uint32_t changedSquares = 0, priorContents = 0;
+        makeMove(next, moves[k], changedSquares, priorContents, QueenType);
+        const int rook = pieceWithCode(next, Them::pieces(next), Them::rook);
+        if (!rook) return 1;
+        const int pawn = pawnInSlotOrder(next, Colour<Side>::pieces(next), 0);
+        if (!pawn) continue;
+        if (bitbaseRow(frameSquare<Side>(pawn)) >= 5) {
+            result = RookSideWins;
+            continue;
+        }
+        const int verdict = kpkrEntry<Side>(next, pawn, rook, 0);
+        if (verdict == 1) return 1;
+        if (verdict == NoVerdict) return NoVerdict;
+    }
+    return result;
+}
+
 // KPKR: pawns still on their 2nd or 3rd rank are first advanced to the 4th
-// with the pawn side to move; where that cannot be done the rook side is taken
-// to win. An advance that would leave the pawn side's king in the rook's line
-// is no legal move either.
+// with the pawn side to move; with the rook side to move there the rook side
+// is taken to win.
 template <int Side>
 int probeKpkrFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkrBitbase, position)) return NoProbe;
     const int start = pawnInSlotOrder(position, Us::pieces(position), 0);
     int pawn = start;
     const int rook = pieceWithCode(position, Them::pieces(position), Them::rook);
@@ -245,24 +298,26 @@ int probeKpkrFor(const Position& position) {
     int toMove = probingToMove<Side>(position);
     const int row = bitbaseRow(frameSquare<Side>(pawn));
     if (row >= 5) {
-        if (!toMove || position.board[pawn + Us::forward] != Empty) return RookSideWins;
+        if (!toMove) return RookSideWins;
+        if (inCheck(Side, position) || position.board[pawn + Us::forward] != Empty)
+            return kpkrByLegalMoves<Side>(position);
         pawn += Us::forward;
         if (row == 6) {
-            if (position.board[pawn + Us::forward] != Empty) return RookSideWins;
+            if (position.board[pawn + Us::forward] != Empty) return kpkrByLegalMoves<Side>(position);
             pawn += Us::forward;
         }
-        if (rookSeesKing(position, rook, Us::kingSquare(position), start, pawn)) return RookSideWins;
+        if (rookSeesKing(position, rook, Us::kingSquare(position), start, pawn))
+            return kpkrByLegalMoves<Side>(position);
         toMove = 0;
     }
-    return probeBitbase(KpkrBitbase, kpkrIndex(frameSquare<Side>(Us::kingSquare(position)),
-                                               frameSquare<Side>(Them::kingSquare(position)),
-                                               frameSquare<Side>(pawn), frameSquare<Side>(rook), toMove));
+    return kpkrEntry<Side>(position, pawn, rook, toMove);
 }
 
 template <int Side>
 int probeKpkqFor(const Position& position) {
     using Us = Colour<Side>;
     using Them = Colour<Us::enemy>;
+    if (!probes(KpkqBitbase, position)) return NoProbe;
     const int pawn = pawnInSlotOrder(position, Us::pieces(position), 0);
     const int queen = pieceWithCode(position, Them::pieces(position), Them::queen);
     if (!pawn || !queen) return NoVerdict;

@@ -99,8 +99,11 @@ int onlyPawn(const Position& p) {
 // --- Pawn endings -----------------------------------------------------------
 
 // A drawn verdict settles the ending; a won one adds the win to the score.
-// Without a verdict the score stays. Either way the winning king is pulled forward.
+// Without a verdict the score stays. Either way the winning king is pulled
+// forward, unless the table does not speak for the position at all (NoProbe):
+// then the heuristics alone score it.
 bool applyPawnVerdict(int verdict, int& score, int win, int whiteKing, int blackKing) {
+    if (verdict == NoProbe) return false;
     if (verdict == 1) {
         score = 0;
         return true;
@@ -125,7 +128,9 @@ bool probePawnEnding(const Position& p, int& score, int whiteKing, int blackKing
         return applyPawnVerdict(probeKpk(p), score, sign * PawnEndingWin, whiteKing, blackKing);
     }
     if (whitePawns == 1 && blackPawns == 1) {
-        if (probeKpkp(p, White) == 1) {
+        const int white = probeKpkp(p, White);
+        if (white == NoProbe) return false;
+        if (white == 1) {
             score = winningKingTerm(score + PawnEndingWin, whiteKing, blackKing);
             return false;
         }
@@ -237,19 +242,22 @@ bool pawnAgainstPiece(const Position& p, int pieceValue) {
 
 // The pawn side's verdicts against a rook or a queen; true when they settle the score.
 bool probePawnAgainstPiece(const Position& p, int staticScore, int& result) {
-    if (KpkrBitbase.data) {
-        const int sign = pawnAgainstPiece<White>(p, RookMaterial) ? 1 : pawnAgainstPiece<Black>(p, RookMaterial) ? -1 : 0;
-        if (sign) {
-            const int verdict = probeKpkr(p);
+    const int sign = pawnAgainstPiece<White>(p, RookMaterial) ? 1 : pawnAgainstPiece<Black>(p, RookMaterial) ? -1 : 0;
+    if (sign) {
+        const int verdict = probeKpkr(p);
+        if (verdict != NoProbe) {
             if (verdict == 1) result = 0;
             else if (verdict == 0 || verdict == RookSideWins) result = staticScore - sign * RookBeatsPawn;
             else result = staticScore;
             return true;
         }
     }
-    if (KpkqBitbase.data && (pawnAgainstPiece<White>(p, QueenMaterial) || pawnAgainstPiece<Black>(p, QueenMaterial))) {
-        result = probeKpkq(p) == 1 ? (staticScore >> 5) + (staticScore >> 6) : staticScore;
-        return true;
+    if (pawnAgainstPiece<White>(p, QueenMaterial) || pawnAgainstPiece<Black>(p, QueenMaterial)) {
+        const int verdict = probeKpkq(p);
+        if (verdict != NoProbe) {
+            result = verdict == 1 ? (staticScore >> 5) + (staticScore >> 6) : staticScore;
+            return true;
+        }
     }
     return false;
 }

@@ -1,8 +1,11 @@
 #include "search/book.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/keys.h"
@@ -10,6 +13,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "platform/clock.h"
+#include "platform/data_file.h"
 #include "shell/engine_state.h"
 #include "shell/search_thread.h"
 
@@ -43,6 +47,115 @@ void putLittleEndian(uint8_t* out, uint32_t value, int width) {
     for (int k = 0; k < width; ++k) out[k] = static_cast<uint8_t>(value >> (8 * k));
 }
 
+// The weight after a further record of the same position.
+int16_t mergedWeight(int16_t stored, int16_t record) {
+    if (record != BookCountingWeight) return record;
+    if (stored > BookCountingFloor && stored < INT16_MAX) return static_cast<int16_t>(stored + 1);
+    return stored;
+}
+
+// A book file holds at most this many records per entry the book can store;
+// a longer one is rejected unread, so that start-up stays short.
+constexpr int MaxRecordsPerEntry = 2;
+constexpr int64_t MaxBookFileBytes =
+    int64_t{MaxRecordsPerEntry} * (BookTableSize + BookPoolSize) * BookRecordSize;
+
+// One position while a file is loaded: a book entry already present
+// (reference < 0: -1 - entry number, table slots first, then the pool) or a
+// file record (reference = its number in the file).
+struct LoadItem {
+    uint64_t identity;   // board index key above the lock key: equal exactly for one position
+    int32_t reference;
+    int16_t weight;
+};
+
+uint64_t identityOf(uint32_t indexKey, uint32_t lockKey) { return uint64_t{indexKey} << 32 | lockKey; }
+
+// Stable sort by identity in four passes of 16 bits: the time per item is
+// bounded whatever the keys are.
+void sortByIdentity(std::vector<LoadItem>& items) {
+    std::vector<LoadItem> sorted(items.size());
+    std::vector<uint32_t> start(65537);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const LoadItem& item : items) ++start[((item.identity >> shift) & 0xFFFF) + 1];
+        for (size_t digit = 1; digit < start.size(); ++digit) start[digit] += start[digit - 1];
+        for (const LoadItem& item : items) sorted[start[(item.identity >> shift) & 0xFFFF]++] = item;
+        items.swap(sorted);
+    }
+}
+
+BookEntry& entryNumber(OpeningBook& book, int32_t number) {
+    return number < BookTableSize ? book.table[number] : book.pool[number - BookTableSize];
+}
+
+// Enters the records in file order with the effect of addBookRecord on each,
+// in time proportional to the records and the book: the records of each
+// position are merged after sorting, and new positions are appended through
+// the tail of their bucket's chain instead of walking it.
+void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
+    std::vector<LoadItem> items;
+    items.reserve(static_cast<size_t>(book.stored > 0 ? book.stored : 0) + static_cast<size_t>(records));
+    std::vector<int32_t> newAt(static_cast<size_t>(records), -1);
+    // tail[bucket]: the last entry of the bucket's chain, -1 when its slot is empty.
+    std::vector<int32_t> tail(BookTableSize, -1);
+    for (int32_t bucket = 0; bucket < BookTableSize; ++bucket) {
+        if (isEmpty(book.table[bucket])) continue;
+        for (int32_t number = bucket;;) {
+            const BookEntry& entry = entryNumber(book, number);
+            const uint32_t indexKey = static_cast<uint32_t>(entry.check) << 16 | (bucket & 0xFFFF);
+            items.push_back({identityOf(indexKey, entry.lock), -1 - number, entry.weight});
+            tail[bucket] = number;
+            if (entry.next == NoBookEntry) break;
+            number = BookTableSize + entry.next;
+        }
+    }
+    for (int32_t k = 0; k < records; ++k) {
+        const uint8_t* record = bytes + static_cast<size_t>(k) * BookRecordSize;
+        // Decoded byte by byte, so that the file means the same on every build.
+        const uint32_t lockKey = littleEndian(record, 4);
+        const uint32_t indexKey = (littleEndian(record + 4, 2) << 16) | littleEndian(record + 8, 2);
+        const auto weight = static_cast<int16_t>(static_cast<uint16_t>(littleEndian(record + 6, 2)));
+        // The empty marker cannot be stored (see addBookRecord).
+        if (weight != EmptyBookWeight) items.push_back({identityOf(indexKey, lockKey), k, weight});
+    }
+    sortByIdentity(items);
+
+    // Merge each position's records in file order; a position not yet in the
+    // book is entered where its first record stands in the file.
+    for (size_t first = 0; first < items.size();) {
+        size_t last = first + 1;
+        int16_t weight = items[first].weight;
+        for (; last < items.size() && items[last].identity == items[first].identity; ++last)
+            weight = mergedWeight(weight, items[last].weight);
+        if (items[first].reference < 0) {
+            entryNumber(book, -1 - items[first].reference).weight = weight;
+        } else {
+            items[first].weight = weight;
+            newAt[static_cast<size_t>(items[first].reference)] = static_cast<int32_t>(first);
+        }
+        first = last;
+    }
+    for (int32_t k = 0; k < records; ++k) {
+        if (newAt[static_cast<size_t>(k)] < 0) continue;
+        const LoadItem& item = items[static_cast<size_t>(newAt[static_cast<size_t>(k)])];
+        const uint32_t indexKey = static_cast<uint32_t>(item.identity >> 32);
+        const BookEntry entry = {static_cast<uint32_t>(item.identity), NoBookEntry, checkOf(indexKey), item.weight};
+        const int32_t bucket = static_cast<int32_t>(indexKey & BookBucketMask);
+        if (tail[bucket] < 0) {
+            book.table[bucket] = entry;
+            tail[bucket] = bucket;
+        } else {
+            if (book.poolUsed >= BookPoolSize) continue;   // full: the record is dropped
+            const int32_t slot = book.poolUsed++;
+            book.pool[slot] = entry;
+            entryNumber(book, tail[bucket]).next = slot;
+            tail[bucket] = BookTableSize + slot;
+        }
+        book.stored += 1;
+    }
+}
+
 }  // namespace
 
 void clearBook(OpeningBook& book) {
@@ -67,8 +180,7 @@ void addBookRecord(OpeningBook& book, uint32_t indexKey, uint32_t lockKey, int16
             return;
         }
         if (matches(*entry, lockKey, check)) {
-            if (weight != BookCountingWeight) entry->weight = weight;
-            else if (entry->weight > BookCountingFloor && entry->weight < INT16_MAX) entry->weight += 1;
+            entry->weight = mergedWeight(entry->weight, weight);
             return;
         }
         if (entry->next == NoBookEntry) {
@@ -87,17 +199,25 @@ void encodeBookRecord(uint8_t* out, uint32_t indexKey, uint32_t lockKey, int16_t
 }
 
 int loadBook(OpeningBook& book, const char* fileName) {
-    FILE* file = std::fopen(fileName, "rb");
+    int64_t length = -1;
+    std::FILE* file = openRegularFile(fileName, length);
     if (!file) return 0;
-    uint8_t record[BookRecordSize];
-    // Decoded byte by byte, so that the file means the same on every build.
-    while (std::fread(record, 1, BookRecordSize, file) == BookRecordSize) {
-        const uint32_t lockKey = littleEndian(record, 4);
-        const uint32_t indexKey = (littleEndian(record + 4, 2) << 16) | littleEndian(record + 8, 2);
-        const auto weight = static_cast<int16_t>(static_cast<uint16_t>(littleEndian(record + 6, 2)));
-        addBookRecord(book, indexKey, lockKey, weight);
+    if (length > MaxBookFileBytes) {
+        std::fclose(file);
+        return 0;
     }
-    std::fclose(file);
+    // The working memory is taken before the book changes: without it the
+    // book stays as it was.
+    try {
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        const size_t read = length > 0 ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+        std::fclose(file);
+        file = nullptr;
+        addBookRecords(book, bytes.data(), static_cast<int32_t>(read / BookRecordSize));
+    } catch (const std::bad_alloc&) {
+        if (file) std::fclose(file);
+        return 0;
+    }
     return 1;
 }
 

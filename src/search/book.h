@@ -47,7 +47,11 @@ void clearBook(OpeningBook& book);
 // chain through the pool, drop when the pool is full).
 void addBookRecord(OpeningBook& book, uint32_t indexKey, uint32_t lockKey, int16_t weight);
 // Reads a book file (10-byte little-endian records; a partial last record is
-// ignored) into the book on top of what it holds. 1 when the file was opened.
+// ignored) into the book on top of what it holds, with the effect of
+// addBookRecord on each record in file order but in time proportional to the
+// records, however their keys fall into buckets. 1 when the file was opened;
+// 0 when it is missing, no regular file, or longer than twice the records the
+// book can hold (rejected unread).
 int loadBook(OpeningBook& book, const char* fileName);
 // The 10 bytes of one file record (the builder writes what loadBook reads).
 void encodeBookRecord(uint8_t* out, uint32_t indexKey, uint32_t lockKey, int16_t weight);

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
 #include "board/keys.h"
 #include "board/position.h"
@@ -48,8 +53,14 @@ Bytes singleBitFile(int32_t positions, int64_t index) {
     return bitbaseFile(totalBytes, 2, BlockSize, blocks, data);
 }
 
+// Named after the running test too: ctest runs the tests as separate
+// processes side by side, sharing the temporary directory.
+std::string temporaryPath(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
 std::string writeTemporary(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
@@ -126,6 +137,42 @@ TEST_F(BitbaseTest, RejectsFilesThatDoNotHoldWhatTheirHeaderSays) {
     EXPECT_EQ(probeBitbase(missing, 0), NoVerdict);
 }
 
+// Only regular files are opened, and one longer than its layout allows is not
+// read at all.
+TEST_F(BitbaseTest, OnlyRegularFilesOfAPlausibleSizeAreRead) {
+    const std::string directory = temporaryPath("directory.qbb");
+    std::filesystem::create_directory(directory);
+    Bitbase bitbase{};
+    EXPECT_EQ(loadBitbase(bitbase, directory.c_str()), 0);
+    std::filesystem::remove(directory);
+
+    // A consistent file of twice the KPK layout's bits: accepted without a
+    // limit, rejected under the KPK limit.
+    const std::string doubled = writeTemporary("doubled.qbb", singleBitFile(2 * KpkPositions, 5));
+    EXPECT_EQ(loadBitbase(bitbase, doubled.c_str()), 1);
+    EXPECT_EQ(loadBitbase(bitbase, doubled.c_str(), KpkPositions / 8), 0);
+    EXPECT_EQ(probeBitbase(bitbase, 5), NoVerdict);
+    EXPECT_EQ(loadBitbase(bitbase, writeTemporary("single.qbb", singleBitFile(KpkPositions, 5)).c_str(),
+                          KpkPositions / 8), 1);
+    EXPECT_EQ(probeBitbase(bitbase, 5), 1);
+
+    // Sparse, far longer than any layout: rejected before anything is read.
+    const std::string huge = writeTemporary("huge.qbb", singleBitFile(KpkPositions, 5));
+    std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
+    EXPECT_EQ(loadBitbase(bitbase, huge.c_str()), 0);
+    std::filesystem::remove(huge);
+
+#if defined(__unix__)
+    // Opening a FIFO would wait for a writer for ever.
+    const std::string fifo = temporaryPath("fifo.qbb");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadBitbase(bitbase, fifo.c_str()), 0);
+    std::remove(fifo.c_str());
+#endif
+    loadBitbase(bitbase, "");   // frees what the test loaded
+}
+
 TEST_F(BitbaseTest, RejectedReloadLeavesTheBaseAbsent) {
     Bitbase bitbase{};
     ASSERT_EQ(loadBitbase(bitbase, writeTemporary("two.qbb", twoBlockFile()).c_str()), 1);
@@ -176,6 +223,57 @@ TEST_F(BitbaseTest, KpkrAdvancesPawnsFromTheSecondAndThirdRank) {
         {"2k5/8/1p6/8/8/8/8/2K4R b - - 0 1", 0},            // Black's pawn advances into an empty entry
     };
     for (const auto& c : cases) EXPECT_EQ(probeKpkr(fromFen(c.fen)), c.verdict) << c.fen;
+}
+
+// Where the pawn cannot simply be advanced, the pawn side's legal moves answer:
+// taking the rook holds, a move into the table gives its entry, and a move that
+// leaves the pawn below the table counts as a rook win.
+TEST_F(BitbaseTest, KpkrPawnSideInCheckIsValuedByItsMoves) {
+    // After b2-b4 blocks the check: K = a4 (32), k = h8 (7), pawn b4 (33), R = h4 (39), rook side to move.
+    loadSingleBit(KpkrBitbase, KpkrPositions, kpkrIndex(32, 7, 33, 39, 0));
+    const struct {
+        const char* fen;
+        int verdict;
+    } cases[] = {
+        {"8/3r4/3K4/8/8/3P4/8/3k4 w - - 0 1", 1},             // in check, Kxd7
+        {"7k/8/8/8/K6r/8/1P6/8 w - - 0 1", 1},                // in check, b2-b4 blocks into a set entry
+        {"7k/8/8/8/K5r1/8/1P6/8 w - - 0 1", RookSideWins},    // the same block reaches an empty entry...
+        {"7k/8/8/8/8/1P6/8/K6r w - - 0 1", RookSideWins},     // only king moves, the pawn stays behind
+        {"7k/8/8/8/1r6/1PK5/8/8 w - - 0 1", 1},               // blocked by the rook, which the king takes
+        {"8/8/8/8/8/8/5k1P/r6K w - - 0 1", 0},                // in check with no move: mated
+    };
+    for (const auto& c : cases) EXPECT_EQ(probeKpkr(fromFen(c.fen)), c.verdict) << c.fen;
+}
+
+// A position whose side to move may take en passant is not what the table
+// holds; it is not probed. The same placement without that right is.
+TEST_F(BitbaseTest, PositionsWithAUsableEnPassantRightAreNotProbed) {
+    // KPKP for White: e4 against d4, K = e1 mirrored to d1 (59), k = e8 to d8 (3), Black to move.
+    loadSingleBit(KpkpBitbase, KppkPositions, kpkpIndex(59, 3, bitbaseSquare(D4), bitbaseSquare(E4), 0));
+    // KPPKP: blocked pair a3/a4, free pawn b4, K = c1 (58), k = h8 (7), Black to move.
+    loadSingleBit(KppkpBitbase, KppkPositions, kppkpIndex(58, 7, bitbaseSquare(B4), bitbaseSquare(A4), 0));
+    const struct {
+        const char* fen;
+        bool blockedEnding;
+        int verdict;
+    } cases[] = {
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", false, NoProbe},   // d4xe3 possible
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", false, 1},
+        {"7k/8/8/8/pP6/P7/8/2K5 b - b3 0 1", true, NoProbe},     // a4xb3 possible
+        {"7k/8/8/8/pP6/P7/8/2K5 b - - 0 1", true, 1},
+    };
+    for (const auto& c : cases) {
+        const Position position = fromFen(c.fen);
+        EXPECT_EQ(c.blockedEnding ? probeKppkp(position) : probeKpkp(position, White), c.verdict) << c.fen;
+    }
+}
+
+TEST_F(BitbaseTest, AbsentFilesAreNotProbed) {
+    const Position kpk = fromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(probeKpk(kpk), NoProbe);
+    EXPECT_EQ(probeKpkr(fromFen("8/3r4/3K4/8/8/3P4/8/3k4 w - - 0 1")), NoProbe);
+    loadSingleBit(KpkBitbase, KpkPositions, 0);
+    EXPECT_EQ(probeKpk(kpk), 0);
 }
 
 // Pawn a7 (code 0), K = b7 (9), Q = h2 (55), k = h8 (7), White to move:

@@ -101,8 +101,11 @@ int heavyPieceAgainstBareKing(const Position& position, int strongSide) {
     return 1;
 }
 
+int sideWinsByMoves(const Position& position, int side);
+
 // 1 when `side` wins with best play, 0 when it does not, Unknown when neither
-// the files nor a trivial rule decide it.
+// the files nor a trivial rule decide it. A position whose side to move may
+// take en passant is not in the files: it is decided by its moves.
 int sideWins(const Position& position, int side) {
     const Material m = materialOf(position);
     const int other = side ^ 3;
@@ -114,6 +117,9 @@ int sideWins(const Position& position, int side) {
         return heavyPieceAgainstBareKing(position, side);
     }
     if (m.pieces[White] + m.pieces[Black] == 0) {
+        if (m.pawns[White] > 0 && m.pawns[Black] > 0 && (probeKpkp(position, White) == NoProbe ||
+                                                          probeKppkp(position) == NoProbe))
+            return sideWinsByMoves(position, side);
         if (bareOther && m.pawns[side] == 1) return probeKpk(position) == 0 ? 1 : 0;
         if (bareOther && m.pawns[side] == 2) return probeKppk(position) == 0 ? 1 : 0;
         if (m.pawns[side] == 1 && m.pawns[other] == 1) return probeKpkp(position, side);

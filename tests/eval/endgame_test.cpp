@@ -69,11 +69,13 @@ TEST_F(Endgame, PawnEndingsWithoutBitbases) {
     expectScores({
         // The defending king in the corner zone of a rook pawn holds the draw.
         {"rook pawn, king in the corner", "1k6/8/8/8/8/8/P7/4K3 w - -", 0},
-        // 104 static, +4 winning king, +100 no black pawns, +110 outside pawn, then halved.
-        {"rook pawn, king near the corner", "2k5/8/8/8/8/8/P7/4K3 w - -", 159},
+        // 104 static, +100 no black pawns, +110 outside pawn, then halved; without
+        // its file the ending gets no winning-king term.
+        {"rook pawn, king near the corner", "2k5/8/8/8/8/8/P7/4K3 w - -", 157},
         // The a6 pawn outruns the king on h8: +495.
-        {"pawn race won", "7k/8/P7/8/8/8/8/K7 w - -", 763},
-        {"king catches the pawn", "8/2k5/P7/8/8/8/8/K7 b - -", 187},
+        {"pawn race won", "7k/8/P7/8/8/8/8/K7 w - -", 759},
+        {"king catches the pawn", "8/2k5/P7/8/8/8/8/K7 b - -", 185},
+        {"lone centre pawn", "4k3/8/8/8/8/8/4P3/4K3 w - -", 309},
     });
 }
 

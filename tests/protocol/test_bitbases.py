@@ -44,6 +44,25 @@ class BitbaseTest(unittest.TestCase):
         self.assertGreater(won, 500)
         self.assertLess(won_black, -500)
 
+    def test_endings_decided_by_en_passant_or_a_capture_of_the_rook(self):
+        drawn = [
+            "8/K1kp4/8/4P3/8/8/8/8 w - - 0 1",         # ...d5 is met by exd6 e.p.
+            "8/8/8/k7/1p6/1P6/K1P5/8 b - - 0 1",        # ...Kb6 Kb2 Kc5 c4 bxc3 e.p.
+            "8/8/8/6K1/1p6/1P6/2P1k3/8 b - - 0 1",      # White does not win
+            "8/3r4/3K4/8/8/3P4/8/3k4 w - - 0 1",        # in check, Kxd7: not a rook win
+        ]
+        # Black to move may take e3 en passant: no file holds that position,
+        # so it is scored as without files; without the right it is a draw.
+        may_take = "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"
+        with es.EngineSession(data_files=BITBASES) as engine:
+            scores = evaluations(engine, drawn + [may_take, may_take.replace(" e3 ", " - ")])
+        with es.EngineSession() as engine:
+            without_files = evaluations(engine, [may_take])[0]
+        self.assertEqual(scores[:len(drawn)], [0] * len(drawn))
+        self.assertEqual(scores[len(drawn)], without_files)
+        self.assertNotEqual(without_files, 0)
+        self.assertEqual(scores[len(drawn) + 1], 0)
+
     def test_damaged_file_is_ignored_like_a_missing_one(self):
         with open(os.path.join(es.build_dir(), "KPK.qbb"), "rb") as source:
             good = source.read()

@@ -95,8 +95,25 @@ bool inCheck(const Setup& s, int colour) {
 
 constexpr int PromotionTypes[4] = {Queen, Rook, Bishop, Knight};
 
-// Calls visit(next, leavesTable) for every legal move of the side to move;
-// visit returns true to stop. Returns whether there was any legal move.
+constexpr int NoEnPassant = -1;
+
+// The square a double step passed over when an enemy pawn now stands beside
+// the pawn and may take it en passant; NoEnPassant otherwise.
+int enPassantSquare(const Setup& next, int mover, int passed, int landing) {
+    for (int i = 2; i < next.count; ++i) {
+        const Man& man = next.men[i];
+        if (man.colour != mover && man.type == Pawn && rowOf(man.square) == rowOf(landing) &&
+            (man.square == landing - 1 || man.square == landing + 1))
+            return passed;
+    }
+    return NoEnPassant;
+}
+
+// Calls visit(next, leavesTable, enPassant) for every legal move of the side
+// to move; enPassant is the square passed over by a double step that the
+// enemy may take en passant (the table entry of next then lacks that right),
+// NoEnPassant otherwise. visit returns true to stop. Returns whether there
+// was any legal move.
 template <typename Visit>
 bool forEachLegalMove(const Setup& s, Visit&& visit) {
     const int us = s.sideToMove;
@@ -109,7 +126,7 @@ bool forEachLegalMove(const Setup& s, Visit&& visit) {
         if (s.men[i].colour == us) own |= bit(s.men[i].square);
     }
     bool any = false, stop = false;
-    auto play = [&](int mover, int to, int promotion) {
+    auto play = [&](int mover, int to, int promotion, int passed = NoEnPassant) {
         if (stop) return;
         Setup next = s;
         const int captured = at[to];
@@ -122,7 +139,8 @@ bool forEachLegalMove(const Setup& s, Visit&& visit) {
         next.sideToMove = us ^ 1;
         if (attackedBy(next, next.men[us].square, us ^ 1, occupancy(next))) return;
         any = true;
-        stop = visit(next, captured >= 0 || promotion != 0);
+        const int enPassant = passed == NoEnPassant ? NoEnPassant : enPassantSquare(next, us, passed, to);
+        stop = visit(next, captured >= 0 || promotion != 0, enPassant);
     };
     for (int i = 0; i < s.count && !stop; ++i) {
         const Man& man = s.men[i];
@@ -143,7 +161,7 @@ bool forEachLegalMove(const Setup& s, Visit&& visit) {
             const int one = from + step;
             if (!(occupied & bit(one))) {
                 advance(one);
-                if (rowOf(from) == startRow && !(occupied & bit(one + step))) play(i, one + step, 0);
+                if (rowOf(from) == startRow && !(occupied & bit(one + step))) play(i, one + step, 0, one);
             }
             Bits targets = G.pawnAttack[us][from] & occupied & ~own;
             for (; targets; targets &= targets - 1) advance(__builtin_ctzll(targets));
@@ -283,14 +301,66 @@ constexpr uint8_t DrawEscape = 64, CounterMask = 63;
 constexpr uint8_t StateWin = 0x80, StateLoss = 0x81, StateDraw = 0x82, StateIllegal = 0x83;
 constexpr uint8_t Resolved = 0x80;
 
+// A double step that the enemy may answer en passant reaches a position the
+// table cannot hold: its entry lacks the capture. That position is worth the
+// better, for the side to move, of its entry and its en-passant captures (its
+// other moves are those of the entry). How such a move counts for the side
+// that made it:
+enum class DoubleStep : uint8_t {
+    Ordinary,       // no legal capture, or captures that lose: worth the entry
+    Loses,          // a capture wins for the enemy: the move loses whatever the entry
+    DrawsAtBest,    // a capture draws: the move draws unless the entry is a win for the enemy
+    Draws,          // capturing is all the enemy can do, and it draws
+    Wins,           // capturing is all the enemy can do, and it loses
+};
+
+Value flipped(Value v) { return v == Win ? Loss : v == Loss ? Win : v; }
+int worth(Value v) { return v == Win ? 2 : v == Draw ? 1 : 0; }   // for the side to move
+
+// s: the position after the double step, the enemy to move; passed: the square
+// the pawn passed over.
+DoubleStep classifyDoubleStep(const Setup& s, int passed) {
+    const int us = s.sideToMove, them = us ^ 1;
+    const int landing = passed + (them == WhiteMen ? -8 : 8);
+    int best = -1;   // worth of the best legal capture, for us
+    for (int i = 2; i < s.count; ++i) {
+        const Man& man = s.men[i];
+        if (man.colour != us || man.type != Pawn || rowOf(man.square) != rowOf(landing) ||
+            (man.square != landing - 1 && man.square != landing + 1))
+            continue;
+        Setup next = s;
+        next.men[i].square = static_cast<uint8_t>(passed);
+        int taken = -1;
+        for (int k = 2; k < next.count; ++k)
+            if (next.men[k].square == landing) taken = k;
+        for (int k = taken; k + 1 < next.count; ++k) next.men[k] = next.men[k + 1];
+        --next.count;
+        next.sideToMove = them;
+        if (attackedBy(next, next.men[us].square, them, occupancy(next))) continue;
+        const int value = worth(flipped(valueOf(next)));
+        if (value > best) best = value;
+    }
+    if (best < 0) return DoubleStep::Ordinary;
+    if (best == worth(Win)) return DoubleStep::Loses;
+    const bool otherMoves = forEachLegalMove(s, [](const Setup&, bool, int) { return true; });
+    if (best == worth(Draw)) return otherMoves ? DoubleStep::DrawsAtBest : DoubleStep::Draws;
+    return otherMoves ? DoubleStep::Ordinary : DoubleStep::Wins;
+}
+
 uint8_t firstState(const Table& t, uint64_t index) {
     Setup s;
     if (!decode(t, index, s) || !legalSetup(s)) return StateIllegal;
     int inTable = 0;
     bool drawEscape = false, win = false;
-    const bool any = forEachLegalMove(s, [&](const Setup& next, bool leaves) {
+    const bool any = forEachLegalMove(s, [&](const Setup& next, bool leaves, int enPassant) {
         if (!leaves) {
-            ++inTable;
+            switch (enPassant == NoEnPassant ? DoubleStep::Ordinary : classifyDoubleStep(next, enPassant)) {
+            case DoubleStep::Ordinary:
+            case DoubleStep::DrawsAtBest: ++inTable; break;
+            case DoubleStep::Loses: break;
+            case DoubleStep::Draws: drawEscape = true; break;
+            case DoubleStep::Wins: return win = true;
+            }
             return false;
         }
         const Value v = valueOf(next);
@@ -305,9 +375,10 @@ uint8_t firstState(const Table& t, uint64_t index) {
     return static_cast<uint8_t>(inTable | (drawEscape ? DrawEscape : 0));
 }
 
-// Calls visit(previous) for every set-up of the same table from which the
-// side that just moved reached s with a quiet move. Pawns of a blocked pair
-// never move inside their table.
+// Calls visit(previous, passed) for every set-up of the same table from which
+// the side that just moved reached s with a quiet move; passed is the square a
+// double step passed over, NoEnPassant for other moves. Pawns of a blocked
+// pair never move inside their table.
 template <typename Visit>
 void forEachUnmove(const Table& t, const Setup& s, Visit&& visit) {
     const int mover = s.sideToMove ^ 1;
@@ -317,11 +388,11 @@ void forEachUnmove(const Table& t, const Setup& s, Visit&& visit) {
     if (hasPair)
         for (int i = 2; i < s.count; ++i)
             if (s.men[i].colour == BlackMen && s.men[i].type == Pawn) blackPawn = s.men[i].square;
-    auto from = [&](int i, int square) {
+    auto from = [&](int i, int square, int passed = NoEnPassant) {
         Setup previous = s;
         previous.men[i].square = static_cast<uint8_t>(square);
         previous.sideToMove = mover;
-        visit(previous);
+        visit(previous, passed);
     };
     for (int i = 0; i < s.count; ++i) {
         const Man& man = s.men[i];
@@ -338,7 +409,7 @@ void forEachUnmove(const Table& t, const Setup& s, Visit&& visit) {
             if (!onBoard || (occupied & bit(one))) continue;
             from(i, one);
             const int doubleRow = mover == WhiteMen ? 4 : 3;
-            if (rowOf(to) == doubleRow && !(occupied & bit(one + back))) from(i, one + back);
+            if (rowOf(to) == doubleRow && !(occupied & bit(one + back))) from(i, one + back, one);
         } else {
             const int first = man.type == Bishop ? 4 : 0, last = man.type == Rook ? 4 : 8;
             for (int d = first; d < last; ++d)
@@ -368,10 +439,18 @@ void solve(Table& t, int threads) {
         Setup s;
         decode(t, queue[head], s);
         const bool lost = state[queue[head]] == StateLoss;
-        forEachUnmove(t, s, [&](const Setup& previous) {
+        forEachUnmove(t, s, [&](const Setup& previous, int passed) {
             const uint64_t p = indexOf(t, previous);
             uint8_t& st = state[p];
             if (st & Resolved) return;
+            // A double step the enemy may take en passant counts as firstState counted it.
+            const int moved = s.sideToMove ^ 1;
+            if (passed != NoEnPassant &&
+                enPassantSquare(s, moved, passed, passed + (moved == WhiteMen ? -8 : 8)) != NoEnPassant) {
+                const DoubleStep kind = classifyDoubleStep(s, passed);
+                if (kind != DoubleStep::Ordinary && kind != DoubleStep::DrawsAtBest) return;
+                if (kind == DoubleStep::DrawsAtBest && lost) return;   // the capture holds the draw
+            }
             if (lost) {
                 st = StateWin;
                 queue.push_back(static_cast<uint32_t>(p));

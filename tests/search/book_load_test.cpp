@@ -1,0 +1,146 @@
+// Loading book files: the whole file at once gives the same book as entering
+// its records one by one, whatever the records' buckets, duplicates and
+// weights, with the pool running full and on top of a book already changed by
+// removals; files that are no regular file, or too long, are not read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
+#include "search/book.h"
+
+namespace {
+
+struct Record {
+    uint32_t indexKey, lockKey;
+    int16_t weight;
+};
+
+// Named after the running test too: ctest runs the tests as separate
+// processes side by side, sharing the temporary directory.
+std::string temporaryPath(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
+std::string writeBook(const std::string& name, const std::vector<Record>& records) {
+    std::vector<uint8_t> bytes(records.size() * BookRecordSize);
+    for (size_t k = 0; k < records.size(); ++k)
+        encodeBookRecord(bytes.data() + k * BookRecordSize, records[k].indexKey, records[k].lockKey, records[k].weight);
+    const std::string path = temporaryPath(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+std::unique_ptr<OpeningBook> emptyBook() {
+    auto book = std::make_unique<OpeningBook>();
+    clearBook(*book);
+    return book;
+}
+
+// Positions whose index keys fall into `buckets` buckets; lock keys tell apart
+// positions that share a bucket and check.
+uint32_t keyIn(int bucket, int check) { return static_cast<uint32_t>(check) << 17 | static_cast<uint32_t>(bucket); }
+
+void expectSameBook(const OpeningBook& loaded, const OpeningBook& expected, const char* what) {
+    EXPECT_EQ(loaded.stored, expected.stored) << what;
+    EXPECT_EQ(loaded.poolUsed, expected.poolUsed) << what;
+    EXPECT_EQ(std::memcmp(loaded.table, expected.table, sizeof loaded.table), 0) << what << ": table slots";
+    EXPECT_EQ(std::memcmp(loaded.pool, expected.pool, sizeof loaded.pool), 0) << what << ": pool";
+}
+
+TEST(BookLoading, LoadsAsIfEachRecordWereEnteredInFileOrder) {
+    std::mt19937 random(13);
+    const int16_t weights[] = {-2, -1, 0, 1, 2, 100, 101, 101, 150, EmptyBookWeight};
+    auto records = [&](int count, int buckets, int positionsPerBucket) {
+        std::vector<Record> out;
+        for (int k = 0; k < count; ++k) {
+            const int bucket = static_cast<int>(random() % buckets) * 31;
+            const int position = static_cast<int>(random() % positionsPerBucket);
+            // Positions of one bucket share checks in pairs, so that locks matter.
+            out.push_back({keyIn(bucket, position / 2), static_cast<uint32_t>(position % 2 + 7),
+                           weights[random() % (sizeof weights / sizeof weights[0])]});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        bool changedBefore;   // loaded on top of a book with entries and removals
+    };
+    const Case cases[] = {
+        {"long chains, repeated positions, counting weights", records(20000, 40, 200), false},
+        {"the pool runs full, later records still update", records(400000, 3000, 200), false},
+        {"on top of entries, some removed", records(5000, 20, 100), true},
+    };
+    for (const Case& c : cases) {
+        auto expected = emptyBook();
+        auto loaded = emptyBook();
+        if (c.changedBefore)
+            for (OpeningBook* book : {expected.get(), loaded.get()}) {
+                for (int k = 0; k < 300; ++k) addBookRecord(*book, keyIn(k % 20 * 31, k), 7, 1);
+                for (int k = 0; k < 300; k += 7) removeBookEntry(*book, keyIn(k % 20 * 31, k), 7);
+            }
+        for (const Record& r : c.records) addBookRecord(*expected, r.indexKey, r.lockKey, r.weight);
+        const std::string path = writeBook("load.qcb", c.records);
+        ASSERT_EQ(loadBook(*loaded, path.c_str()), 1) << c.name;
+        std::remove(path.c_str());
+        expectSameBook(*loaded, *expected, c.name);
+    }
+}
+
+TEST(BookLoading, RecordsThatAllShareOneBucket) {
+    // Entering these one by one walks an ever longer chain for each record.
+    std::vector<Record> records;
+    for (uint32_t k = 0; k < 300000; ++k) records.push_back({keyIn(5, static_cast<int>(k % 4)), k, 2});
+    const std::string path = writeBook("onebucket.qcb", records);
+    auto book = emptyBook();
+    ASSERT_EQ(loadBook(*book, path.c_str()), 1);
+    std::remove(path.c_str());
+    EXPECT_EQ(book->stored, 1 + BookPoolSize);
+    EXPECT_EQ(book->poolUsed, BookPoolSize);
+    EXPECT_NE(findBookEntry(*book, keyIn(5, 0), 0), nullptr);
+    EXPECT_NE(findBookEntry(*book, keyIn(5, BookPoolSize % 4), BookPoolSize), nullptr);
+    EXPECT_EQ(findBookEntry(*book, keyIn(5, (BookPoolSize + 1) % 4), BookPoolSize + 1), nullptr);
+}
+
+TEST(BookLoading, OnlyRegularFilesOfABookSizeAreRead) {
+    const std::string directory = temporaryPath("directory.qcb");
+    std::filesystem::create_directory(directory);
+    auto book = emptyBook();
+    EXPECT_EQ(loadBook(*book, directory.c_str()), 0);
+    std::filesystem::remove(directory);
+
+    // Longer than two records for every entry the book can hold; sparse.
+    const std::string huge = writeBook("huge.qcb", {{keyIn(1, 1), 1, 2}});
+    std::filesystem::resize_file(huge, 2 * static_cast<std::uintmax_t>(BookTableSize + BookPoolSize) * BookRecordSize + 10);
+    EXPECT_EQ(loadBook(*book, huge.c_str()), 0);
+    std::filesystem::resize_file(huge, 2 * static_cast<std::uintmax_t>(BookTableSize + BookPoolSize) * BookRecordSize);
+    EXPECT_EQ(loadBook(*book, huge.c_str()), 1);   // the longest accepted
+    EXPECT_NE(findBookEntry(*book, keyIn(1, 1), 1), nullptr);
+    std::remove(huge.c_str());
+
+#if defined(__unix__)
+    // Opening a FIFO would wait for a writer for ever.
+    const std::string fifo = temporaryPath("fifo.qcb");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadBook(*book, fifo.c_str()), 0);
+    std::remove(fifo.c_str());
+#endif
+}
+
+}  // namespace

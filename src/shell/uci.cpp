@@ -87,9 +87,10 @@ static void handleGo(const char* line) {
         goInfinite();
         return;
     }
-    // A search already runs: there is nothing to start, and the game position
-    // may be changing under its commit.
-    if ((searching != 0 || searchStartEvent.isSet()) && ponderState == PonderNone) return;
+    // The clocks, the budget and the engine's side are read off the game.
+    GameStateClaim claim;
+    // A search already runs: it goes on and answers; nothing new starts.
+    if (ordinarySearchRuns()) return;
     setClocks(line);
     setLimits(line);
     setBudget(line);
@@ -97,28 +98,20 @@ static void handleGo(const char* line) {
     humanSide = otherSide(currentPosition.sideToMove);
     if (std::strstr(line, "ponder")) {
         uciSearchPending = 1;
-        if (ponderState <= 0 && searching == 0) requestSearch(RequestPonder);
+        startSearch(RequestPonder);
         return;
     }
-    if (ponderState != 0) waitForSearchIdle();
-    if (ponderState <= 0 && searching == 0) requestSearch(RequestThink);
+    endPonderOrAnalysis();
+    startSearch(RequestThink);
 }
 
 static void handlePonderhit() {
-    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
     // The ponder search runs on the position the front end gave with
-    // "go ponder", which is still currentPosition: copying the pondered
-    // position back could only bring in a stale one when the search thread
-    // has not yet taken the request up.
+    // "go ponder", which is still currentPosition.
     // From here the ponder search is an ordinary search that announces its
     // own move, so "stop" must not announce another one.
     uciSearchPending = 0;
-    if (ponderState == PonderRunning) {
-        ponderHitBonus();
-        ponderState = PonderHit;
-    } else {
-        startSearch(RequestThink);
-    }
+    if (!takePonderHit()) startSearch(RequestThink);
 }
 
 static bool isLegalIn(const Position& position, Move move) {
@@ -170,11 +163,15 @@ static void announceStoppedSearch() {
 
 static void handleStop() {
     // A request the thread has not taken up yet counts as a running search:
-    // the front end waits for its move.
-    bool wasRunning = searching != 0 || searchStartEvent.isSet();
+    // the front end waits for its move. The engine's side is given up only
+    // after the stop, or a request taken up in between would find no side to
+    // play and end without a move.
+    const StoppedSearch stopped = stopSearchForAnswer();
     humanSide = NeitherSide;
-    waitForSearchIdle();
-    if ((wasRunning || uciSearchPending == 1) && searchMoveAnnounced == 0) announceStoppedSearch();
+    if ((stopped.wasRunning || uciSearchPending == 1) && !stopped.moveAnnounced) {
+        GameStateClaim claim;
+        announceStoppedSearch();
+    }
     uciSearchPending = 0;
 }
 
@@ -200,6 +197,7 @@ static void playMoveList(const char* line) {
 static void handlePosition(const char* line) {
     // A new position ends whatever the search thread is doing with the old one.
     waitForSearchIdle();
+    GameStateClaim claim;
     if (std::strstr(line, "position startpos")) resetPosition();
     if (const char* fen = std::strstr(line, "position fen")) {
         const char* text = fen + std::strlen("position fen");

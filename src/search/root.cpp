@@ -168,10 +168,7 @@ bool commitMove(Move move) {
     return true;
 }
 
-void printLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void printLine(const char* text) { writeOutputLine(text); }
 
 // The reply the engine expects after its move, when it is legal there.
 Move expectedReply(const Position& after) {

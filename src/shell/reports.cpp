@@ -6,9 +6,11 @@
 
 #include "board/notation.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/search_stack.h"
+#include "shell/command_loop.h"
 #include "shell/engine_state.h"
 
 namespace {
@@ -30,10 +32,7 @@ bool printableSquares(Move move) {
 
 void printProgress(int extraDepth, const Position& board);
 
-void writeLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void writeLine(const char* text) { writeOutputLine(text); }
 
 int formatEntry(char* out, Move entry, int uci) {
     if (!uci) return formatMove(out, entry, MoveTextStyleCompact);
@@ -45,6 +44,10 @@ int formatEntry(char* out, Move entry, int uci) {
 }
 
 }  // namespace
+
+void writeOutputLine(const char* text) {
+    if (!writeAndFlush(text)) quitEngine();
+}
 
 int formatPvText(char* out, const PvRecord& pv, int uci) {
     int length = pv.length < ReportPvMoves ? pv.length : ReportPvMoves;

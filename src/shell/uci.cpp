@@ -9,6 +9,7 @@
 #include "search/search_state.h"
 #include "search/tt.h"
 #include "shell/engine_state.h"
+#include "shell/reports.h"
 #include "shell/search_thread.h"
 #include "shell/timeman.h"
 
@@ -18,16 +19,14 @@ constexpr int DefaultSearchDepth = 28;
 void answerUciHandshake() {
     uciMode = 1;
     postThinking = 1;
-    std::printf("id name %s\n", EngineName);
-    std::fflush(stdout);
-    std::printf("id author %s\n", EngineAuthor);
-    std::fflush(stdout);
-    std::printf("option name Hash type spin default 24 min 2 max 196\n");
-    std::fflush(stdout);
-    std::printf("option name Clear Hash type button\n");
-    std::fflush(stdout);
-    std::printf("uciok\n");
-    std::fflush(stdout);
+    char line[128];
+    std::snprintf(line, sizeof line, "id name %s\n", EngineName);
+    writeOutputLine(line);
+    std::snprintf(line, sizeof line, "id author %s\n", EngineAuthor);
+    writeOutputLine(line);
+    writeOutputLine("option name Hash type spin default 24 min 2 max 196\n");
+    writeOutputLine("option name Clear Hash type button\n");
+    writeOutputLine("uciok\n");
 }
 
 // Reads the number that follows a parameter word ("wtime 1000"); false when
@@ -144,8 +143,7 @@ static Move ponderMoveAfter(Move best) {
 static void announceStoppedSearch() {
     Move best = bestMoveToAnnounce();
     if (best == NoMove) {
-        std::printf("bestmove 0000\n");
-        std::fflush(stdout);
+        writeOutputLine("bestmove 0000\n");
         return;
     }
     char bestText[16];
@@ -157,8 +155,9 @@ static void announceStoppedSearch() {
         formatUciMove(replyText, reply);
         std::snprintf(ponderText, sizeof ponderText, "ponder %s", replyText);
     }
-    std::printf("bestmove %s %s\n", bestText, ponderText);
-    std::fflush(stdout);
+    char line[64];
+    std::snprintf(line, sizeof line, "bestmove %s %s\n", bestText, ponderText);
+    writeOutputLine(line);
 }
 
 static void handleStop() {
@@ -217,8 +216,7 @@ static void handleSetoption(const char* line) {
 
 void handleUciLine(const char* line) {
     if (std::strstr(line, "isready")) {
-        std::printf("readyok\n");
-        std::fflush(stdout);
+        writeOutputLine("readyok\n");
     }
     if (std::strstr(line, "go")) handleGo(line);
     if (std::strstr(line, "ponderhit")) handlePonderhit();

@@ -40,10 +40,7 @@ bool looksLikeMove(const char* line) {
     return line[0] != '\0' && digit(line[1]) && line[2] != '\0' && digit(line[3]);
 }
 
-void printLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void printLine(const char* text) { writeOutputLine(text); }
 
 void setOpponentName(const char* line) {
     const std::size_t length = std::strlen(line);

@@ -138,6 +138,11 @@ void abortSearch() {
     abortLocked();
 }
 
+void waitOutCommit() {
+    Monitor::Guard guard = handOff.lock();
+    handOff.wait(guard, [] { return phase != Phase::Committing; });
+}
+
 void waitForSearchIdle() {
     Monitor::Guard guard = handOff.lock();
     abortLocked();

@@ -30,6 +30,9 @@ public:
 bool startSearch(int request);
 // Discards the running search (abort); a request not taken up yet is taken back.
 void abortSearch();
+// Waits while the thread commits a finished search, so that everything the
+// commit prints (bestmove, a game-end line) comes before what follows.
+void waitOutCommit();
 // Aborts the search and waits at most 1 s for the thread to be idle.
 void waitForSearchIdle();
 // Aborts the search and waits, without a time limit, until the thread is idle.

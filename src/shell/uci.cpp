@@ -216,6 +216,8 @@ static void handleSetoption(const char* line) {
 
 void handleUciLine(const char* line) {
     if (std::strstr(line, "isready")) {
+        // At once while a search runs, but not inside the commit of one.
+        waitOutCommit();
         writeOutputLine("readyok\n");
     }
     if (std::strstr(line, "go")) handleGo(line);

@@ -92,8 +92,10 @@ class GoAfterTheMove(unittest.TestCase):
 
     def test_a_go_while_a_search_runs_starts_nothing(self):
         with uci_session() as engine:
-            engine.send(POSITION, "go infinite", "go depth 1")
-            time.sleep(0.3)
+            engine.send(POSITION, "go depth 30 movetime 1000000", "go depth 1")
+            # A depth-1 search would have answered by now.
+            lines = engine.read_until(lambda t: t.startswith("info depth 5 "), timeout=20.0)
+            self.assertFalse(any(t.startswith("bestmove") for t in lines), lines)
             engine.send("stop")
             best_move(engine)
             engine.send("isready")

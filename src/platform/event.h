@@ -1,32 +1,37 @@
 #pragma once
-// Events for the hand-off between the command thread and the search thread.
-// An auto-reset event releases one waiter per signal and clears itself; a
-// manual-reset event stays signalled until it is reset.
+// The one lock of the hand-off between the command thread and the search
+// thread: a mutex with a condition variable. What it guards lives with its
+// user; every change of that state is made holding the guard and followed by
+// notifyAll(), so a waiter never misses one.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-class Event {
+class Monitor {
 public:
-    explicit Event(bool manualReset);
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    using Guard = std::unique_lock<std::mutex>;
 
-    void set();
-    void reset();
-    void wait();
-    // Returns true when the event was signalled within the time-out.
-    bool waitFor(int milliseconds);
-    // Looks at the state without waiting and without taking a signal.
-    bool isSet();
-    // Resets the event; returns whether it was signalled.
-    bool resetIfSet();
+    Monitor() = default;
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    Guard lock() { return Guard(mutex_); }
+    void notifyAll() { changed_.notify_all(); }
+    // Waits, the guard released meanwhile, until ready() holds.
+    template <typename Ready>
+    void wait(Guard& guard, Ready ready) {
+        changed_.wait(guard, ready);
+    }
+    // As wait(), for at most the given time; returns ready().
+    template <typename Ready>
+    bool waitFor(Guard& guard, int milliseconds, Ready ready) {
+        return changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), ready);
+    }
 
 private:
     std::mutex mutex_;
-    std::condition_variable signalled_;
-    bool manualReset_;
-    bool state_ = false;
+    std::condition_variable changed_;
 };
 
-// The time-out the engine uses for every bounded wait on an event.
+// The time-out the engine uses for every bounded wait on the search thread.
 constexpr int EventWaitTimeoutMs = 1000;

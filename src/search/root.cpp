@@ -168,10 +168,7 @@ bool commitMove(Move move) {
     return true;
 }
 
-void printLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void printLine(const char* text) { writeOutputLine(text); }
 
 // The reply the engine expects after its move, when it is legal there.
 Move expectedReply(const Position& after) {
@@ -243,7 +240,6 @@ void resetSearch(const Position& game, int mode) {
     rootFailHighMove = NoMove;
     timeBonusGiven = false;
     iterationDepth = 1;
-    searchInterruptibleEvent.set();
 }
 
 void prepareSearch(const Position& game) {
@@ -265,8 +261,7 @@ int settleWithoutMove(const Position& root, int mode) {
     setPvMarker(RootPly, mated ? PvMarkerMate : PvMarkerDraw);
     previousScore = !mated ? DrawScore.load() : root.sideToMove == White ? 1 - MateBase : MateBase - 1;
     const bool plays = mode == ModeThink || (mode == ModePonder && ponderState == PonderHit);
-    if (!plays || stopRequest == StopAbort) return previousScore;
-    searchInterruptibleEvent.reset();
+    if (!plays || !beginCommit()) return previousScore;
     if (uciMode == 1) {
         announceUci(NoMove, root);
         uciSearchPending = 0;
@@ -359,9 +354,8 @@ int searchRoot(Position& game, int mode, int depthLimit) {
     if (!plays || analysing) return previousScore;
 
     // From here the search thread commits: the command thread keeps its hands
-    // off the game position and the game record until the thread is idle.
-    searchInterruptibleEvent.reset();
-    if (stopRequest == StopAbort) return 0;
+    // off the game position and the game record until the commit is over.
+    if (!beginCommit()) return 0;
     if (!fromBook && best == NoMove && std::abs(previousScore) < RootMatedScore) best = fallbackMove();
     bool moved = false;
     if (fromBook) moved = commitMove(best);

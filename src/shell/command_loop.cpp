@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "search/tt.h"
 #include "shell/engine_state.h"
+#include "shell/search_thread.h"
 #include "shell/uci.h"
 #include "shell/winboard.h"
 
@@ -21,7 +21,7 @@ void applyHashOptions(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* option = std::strstr(argv[i], "-H");
         int megabytes = 0;
-        if (option && std::sscanf(option + 2, "%d", &megabytes) == 1) setHashSize(megabytes);
+        if (option && std::sscanf(option + 2, "%d", &megabytes) == 1) changeHashSize(megabytes);
     }
 }
 

@@ -58,6 +58,7 @@ void copySettings() {
 
 void resetPosition() {
     waitForSearchIdle();
+    GameStateClaim claim;
     setStartPosition(currentPosition);
     clearPosition(ponderPosition);
     gameStartPosition = currentPosition;

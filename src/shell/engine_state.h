@@ -1,7 +1,8 @@
 #pragma once
 // Built-in settings and the process-wide engine state shared by the command
-// thread and the search thread. Every value both threads touch is atomic;
-// whole positions cross only under the search events' ordering.
+// thread and the search thread. Every single value both threads touch is
+// atomic; the positions and the game record are handed over under the rules
+// of the search thread's hand-off (search_thread.cpp).
 #include <atomic>
 
 #include "board/gamerecord.h"
@@ -60,7 +61,8 @@ extern std::atomic<int> nodeLimit;
 extern std::atomic<int> moveTimeMs;         // UCI "movetime"; 0 = not given
 extern std::atomic<int> timeExtensionMode;
 
-// Search control (see search_thread.h).
+// Search control (see search_thread.cpp). The search polls them without a lock;
+// they change only under the hand-off's lock.
 extern std::atomic<int> searchRequest;      // 0 think, 1 analyse, 4 ponder
 extern std::atomic<int> searching;          // 0 idle, 1 thinking/analysing, 2 pondering
 extern std::atomic<int> ponderState;        // 0 none, 1 running, 2 hit, 3 miss

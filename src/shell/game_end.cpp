@@ -5,14 +5,16 @@
 
 #include "board/gamerecord.h"
 #include "shell/engine_state.h"
+#include "shell/reports.h"
 
 namespace {
 
 constexpr int FiftyMoveLimit = 100;   // half-moves since the last capture or pawn move
 
 void printResultLine(const char* result, const char* reason) {
-    std::printf("%s {%s}\n", result, reason);
-    std::fflush(stdout);
+    char line[96];
+    std::snprintf(line, sizeof line, "%s {%s}\n", result, reason);
+    writeOutputLine(line);
 }
 
 }  // namespace

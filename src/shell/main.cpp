@@ -9,6 +9,7 @@
 #include "eval/pawns.h"
 #include "eval/tables.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/bench.h"
 #include "search/book.h"
 #include "search/search_stack.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0) return runPerft(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) return runBench(argc, argv);
 
+    // From here the front end reads the output; when it goes, the engine ends.
+    reportBrokenPipeAsError();
     loadOpeningBook();
     startSearchThread();
     applyHashOptions(argc, argv);

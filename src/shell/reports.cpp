@@ -8,9 +8,11 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/search_stack.h"
+#include "shell/command_loop.h"
 #include "shell/engine_state.h"
 
 namespace {
@@ -32,10 +34,7 @@ bool printableSquares(Move move) {
 
 void printProgress(int extraDepth, const Position& board);
 
-void writeLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void writeLine(const char* text) { writeOutputLine(text); }
 
 bool isEndMarker(Move entry) { return (entry & MoveKeyMask) < 256; }
 
@@ -78,6 +77,10 @@ int trustedPvLength(const PvRecord& pv, const Position& root) {
         if (!playIfLegal(position, entry)) return i;
     }
     return length;
+}
+
+void writeOutputLine(const char* text) {
+    if (!writeAndFlush(text)) quitEngine();
 }
 
 int formatPvText(char* out, const PvRecord& pv, int uci) {

@@ -8,6 +8,11 @@
 #include "board/position.h"
 #include "search/search_state.h"
 
+// Writes one whole line to standard output and flushes it; both threads print
+// through it. When the write fails the front end has gone: the engine ends at
+// once with exit status 0 instead of searching on for nobody.
+void writeOutputLine(const char* text);
+
 // The thinking line for the root principal variation (lowerBound 0) or for the
 // root move that just failed high (lowerBound 1); withProgress adds the
 // analysis line with the next depth.

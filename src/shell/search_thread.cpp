@@ -1,208 +1,375 @@
+// The hand-off between the command thread and the search thread.
+//
+// One lock (handOff) guards the search thread's phase together with the
+// requests, the command thread's claims on the game and the table changes
+// that wait for an idle thread. "The game" below is currentPosition,
+// gameStartPosition and the game record with its repetition keys.
+//
+//   Idle        The thread waits for a request. The command thread owns the
+//               game, the ponder position and the tables; a table resize or
+//               clear is applied at once.
+//   Requested   A request is posted and the thread is about to copy the game
+//               position. The command thread keeps its hands off the game (a
+//               claim waits) and may take the request back (→ Idle); table
+//               changes wait.
+//   Searching   The thread searches its own copy of the position; the tables,
+//               the pawn cache and the book are the search's, so table changes
+//               wait. The command thread may read the game under a claim; it
+//               changes it only during a WinBoard ponder search (the
+//               opponent's move, which decides hit or miss) and stops every
+//               other search first. The thread cannot start a commit while a
+//               claim is held.
+//   Committing  The thread plays and announces its move in the game and may
+//               go on to ponder (→ Searching) or come back idle. The command
+//               thread keeps off the game and the ponder position.
+//
+// A search that has announced its move counts as finished: a request made
+// then waits for the thread to come back idle instead of being dropped. An
+// abort (stopRequest 3) is set under the lock and wins over a commit that has
+// not begun. The search itself polls stopRequest and ponderState, which stay
+// atomics, at every node without the lock.
 #include "shell/search_thread.h"
 
-#include "board/notation.h"
-#include "platform/thread.h"
-#include "search/root.h"
-#include "search/tt.h"
-#include "search/search_state.h"
-#include "shell/engine_state.h"
-
 #include <atomic>
-#include <mutex>
 
 #include "board/gamerecord.h"
 #include "board/keys.h"
+#include "board/notation.h"
+#include "platform/event.h"
+#include "platform/thread.h"
+#include "search/root.h"
+#include "search/search_state.h"
+#include "search/tt.h"
+#include "shell/engine_state.h"
+#include "shell/timeman.h"
 
-Event searchStartEvent(false);
-Event searchInterruptibleEvent(true);
-Event searchIdleEvent(true);
+namespace {
+
+enum class Phase { Idle, Requested, Searching, Committing };
 
 constexpr float AnalysisTargetSeconds = 1200.0f;
 constexpr int AnalysisDepthLimit = 34;
+// How long a new analysis waits for the search before it to end.
+constexpr int AnalysisStartWaitMs = PollSleepMs;
+// How often "ping" repeats its "move now" while a search runs.
+constexpr int HurryRepeatMs = PollSleepMs;
 
-void requestSearch(int request) {
+Monitor handOff;
+// Guarded by handOff.
+Phase phase = Phase::Idle;
+int requestedWork = RequestThink;
+int claims = 0;               // nesting depth of the command thread's claim
+bool committed = false;       // the running search has begun its commit
+int pendingHashMegabytes = 0;
+bool pendingClearHash = false;
+
+// The search thread's copy of the game position, taken with the request.
+Position searchGame;
+
+bool isIdle() { return phase == Phase::Idle; }
+bool outOfCopyAndCommit() { return phase != Phase::Requested && phase != Phase::Committing; }
+
+// The helpers below run with the guard held.
+void setPhase(Phase next) {
+    phase = next;
+    handOff.notifyAll();
+}
+
+void applyPendingTableChanges() {
+    if (pendingHashMegabytes != 0) setHashSize(pendingHashMegabytes);
+    pendingHashMegabytes = 0;
+    if (pendingClearHash) clearHash();
+    pendingClearHash = false;
+}
+
+void enterIdle() {
+    searching = 0;
+    ponderState = PonderNone;
+    applyPendingTableChanges();
+    setPhase(Phase::Idle);
+}
+
+void post(int request) {
+    requestedWork = request;
     searchRequest = request;
-    searchInterruptibleEvent.reset();
-    searchStartEvent.set();
+    searchMoveAnnounced = 0;
+    setPhase(Phase::Requested);
 }
 
-void startSearch(int request) {
-    if (ponderState > 0 || searching != 0) return;
-    requestSearch(request);
+void abortLocked() {
+    stopRequest = StopAbort;
+    // A request not taken up yet will never copy the position: the game is
+    // free again, as it was before the request.
+    if (phase == Phase::Requested) enterIdle();
+    handOff.notifyAll();
 }
 
-// How often the abort is repeated while waiting for the thread to be idle.
-constexpr int AbortRepeatMs = 50;
+bool engineToMove() {
+    const int human = humanSide;
+    return gameState == GameInProgress && human != NeitherSide && human != currentPosition.sideToMove;
+}
+
+}  // namespace
+
+// ---- Command thread ----
+
+GameStateClaim::GameStateClaim() {
+    Monitor::Guard guard = handOff.lock();
+    if (claims == 0) handOff.wait(guard, outOfCopyAndCommit);
+    ++claims;
+}
+
+GameStateClaim::~GameStateClaim() {
+    Monitor::Guard guard = handOff.lock();
+    if (--claims == 0) handOff.notifyAll();
+}
+
+bool startSearch(int request) {
+    Monitor::Guard guard = handOff.lock();
+    // Never true under a claim, which has waited out the commit already.
+    handOff.wait(guard, [] { return phase != Phase::Committing; });
+    if (!isIdle()) return false;
+    post(request);
+    return true;
+}
+
+void abortSearch() {
+    Monitor::Guard guard = handOff.lock();
+    abortLocked();
+}
+
+void waitOutCommit() {
+    Monitor::Guard guard = handOff.lock();
+    handOff.wait(guard, [] { return phase != Phase::Committing; });
+}
 
 void waitForSearchIdle() {
-    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
-    // A request the thread has not taken up yet is dropped: the caller is
-    // about to replace the game. A search that started just before the drop
-    // cleared the abort when it began, so the abort is repeated until the
-    // thread is idle.
-    for (int waited = 0; waited < EventWaitTimeoutMs; waited += AbortRepeatMs) {
-        // The dropped request will never copy the position, so the position
-        // is free again, as it was before the request was made.
-        if (searchStartEvent.resetIfSet()) searchInterruptibleEvent.set();
-        stopRequest = StopAbort;
-        if (searchIdleEvent.waitFor(AbortRepeatMs)) return;
+    Monitor::Guard guard = handOff.lock();
+    abortLocked();
+    // A commit cannot be aborted any more; it ends by itself.
+    handOff.waitFor(guard, EventWaitTimeoutMs, [] { return phase != Phase::Committing; });
+    handOff.waitFor(guard, EventWaitTimeoutMs, isIdle);
+}
+
+void stopSearchAndWait() {
+    Monitor::Guard guard = handOff.lock();
+    abortLocked();
+    handOff.wait(guard, isIdle);
+}
+
+void endSearchUnlessPondering() {
+    Monitor::Guard guard = handOff.lock();
+    if (isIdle()) return;
+    if (phase == Phase::Searching && searching == 2 && ponderState == PonderRunning) return;
+    abortLocked();
+    handOff.wait(guard, isIdle);
+}
+
+void hurrySearchUntilIdle() {
+    Monitor::Guard guard = handOff.lock();
+    while (!isIdle()) {
+        // An abort already under way is not turned into a move.
+        if (stopRequest != StopAbort) stopRequest = StopMoveNow;
+        handOff.waitFor(guard, HurryRepeatMs, isIdle);
     }
 }
 
 void startAnalysis() {
     moveTimeTarget = AnalysisTargetSeconds;
-    stopRequest = StopAbort;
-    sleepMs(PollSleepMs);
-    startSearch(RequestAnalyse);
+    Monitor::Guard guard = handOff.lock();
+    abortLocked();
+    if (handOff.waitFor(guard, AnalysisStartWaitMs, isIdle)) post(RequestAnalyse);
 }
 
-static std::atomic<int> pendingHashMegabytes{0};
-static std::atomic<int> pendingClearHash{0};
-
-static bool searchThreadIdle() { return searchIdleEvent.isSet(); }
-
-// Runs on whichever thread finds the search thread idle (or is the search
-// thread between two searches); the exchanges hand each request to one taker.
-static void applyPendingTableChanges() {
-    int megabytes = pendingHashMegabytes.exchange(0);
-    if (megabytes != 0) setHashSize(megabytes);
-    if (pendingClearHash.exchange(0) != 0) clearHash();
+bool ordinarySearchRuns() {
+    Monitor::Guard guard = handOff.lock();
+    if (phase == Phase::Requested) return requestedWork == RequestThink;
+    return phase != Phase::Idle && ponderState == PonderNone;
 }
 
-void changeHashSize(int megabytes) {
-    pendingHashMegabytes = megabytes;
-    if (searchThreadIdle()) applyPendingTableChanges();
+void endPonderOrAnalysis() {
+    Monitor::Guard guard = handOff.lock();
+    const bool pendingOther = phase == Phase::Requested && requestedWork != RequestThink;
+    if (ponderState == PonderNone && !pendingOther) return;
+    abortLocked();
+    handOff.waitFor(guard, EventWaitTimeoutMs, isIdle);
 }
 
-void clearHashWhenIdle() {
-    pendingClearHash = 1;
-    if (searchThreadIdle()) applyPendingTableChanges();
+bool takePonderHit() {
+    Monitor::Guard guard = handOff.lock();
+    handOff.waitFor(guard, EventWaitTimeoutMs, outOfCopyAndCommit);
+    if (phase != Phase::Searching || searching != 2 || ponderState != PonderRunning) return false;
+    ponderHitBonus();
+    ponderState = PonderHit;
+    handOff.notifyAll();
+    return true;
 }
 
-// Guards ponderPosition together with the ponder state's transitions out of
-// "running": the command thread's hit-or-miss decision and the search thread's
-// start and end of a ponder search.
-static std::mutex ponderLock;
-
-static void beginPondering(const Position& predicted) {
-    std::lock_guard<std::mutex> lock(ponderLock);
-    ponderPosition = predicted;
-    ponderState = PonderRunning;
-    searching = 2;
-}
-
-static void endPondering(bool forgetPosition) {
-    std::lock_guard<std::mutex> lock(ponderLock);
-    ponderState = PonderNone;
-    searching = 0;
-    if (forgetPosition) clearPosition(ponderPosition);
+StoppedSearch stopSearchForAnswer() {
+    Monitor::Guard guard = handOff.lock();
+    const bool wasRunning = !isIdle();
+    abortLocked();
+    handOff.waitFor(guard, EventWaitTimeoutMs, [] { return phase != Phase::Committing; });
+    handOff.waitFor(guard, EventWaitTimeoutMs, isIdle);
+    return {wasRunning, searchMoveAnnounced == 1};
 }
 
 int resolvePonderMove(bool gameEnded) {
-    std::lock_guard<std::mutex> lock(ponderLock);
-    if (ponderState != PonderRunning) return PonderNone;
-    int state = !gameEnded && samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
+    Monitor::Guard guard = handOff.lock();
+    if (phase != Phase::Searching || searching != 2 || ponderState != PonderRunning) return PonderNone;
+    const int state = !gameEnded && samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
     ponderState = state;
+    handOff.notifyAll();
     return state;
 }
 
-// The end of a WinBoard ponder search, decided in one step with the command
-// thread's hit-or-miss decision. After a hit the search has played its move
-// on the predicted position (unless it ended before the hit); that position
-// becomes the game position while `searching` still holds the command thread
-// off it, also when "?" hurried the move, or the announced move would be
-// missing from the game. Returns whether the thread must wake itself: to
-// ponder again after a hit, or to think on the real position after a miss.
-static bool finishPondering(const Position& predicted) {
-    std::lock_guard<std::mutex> lock(ponderLock);
-    int state = ponderState;
-    int stop = stopRequest;
-    bool hit = state == PonderHit && stop != StopAbort;
-    if (hit) currentPosition = predicted;
-    ponderState = PonderNone;
-    searching = 0;
-    clearPosition(ponderPosition);
-    return hit || (state == PonderMiss && stop == StopNone);
+void changeHashSize(int megabytes) {
+    Monitor::Guard guard = handOff.lock();
+    pendingHashMegabytes = megabytes;
+    if (isIdle()) applyPendingTableChanges();
 }
 
-static bool engineToMove() {
-    int human = humanSide;
-    return gameState == GameInProgress && human != NeitherSide && human != currentPosition.sideToMove;
+void clearHashWhenIdle() {
+    Monitor::Guard guard = handOff.lock();
+    pendingClearHash = true;
+    if (isIdle()) applyPendingTableChanges();
 }
 
-static void think() {
-    // The loop normally runs once: the search moves and the turn passes. An
-    // aborted search does not move and must not be restarted, or the abort
-    // would be lost and the next search would run on a position the command
-    // thread is about to replace.
-    while (engineToMove()) {
-        int sideBefore = currentPosition.sideToMove;
-        searchRoot(currentPosition, ModeThink, maxDepth);
-        // A root with no legal move (mate, stalemate) never moves: searching
-        // it again would loop for ever.
-        if (stopRequest == StopAbort || currentPosition.sideToMove == sideBefore) break;
+// ---- Search thread ----
+
+bool beginCommit() {
+    Monitor::Guard guard = handOff.lock();
+    handOff.wait(guard, [] { return claims == 0 || stopRequest == StopAbort; });
+    if (stopRequest == StopAbort) return false;
+    committed = true;
+    // Outside the thread (bench, unit tests) there is no phase to change.
+    if (phase == Phase::Searching) setPhase(Phase::Committing);
+    return true;
+}
+
+namespace {
+
+// Comes back idle (unless the thread has just posted itself a request), then
+// waits for a request and takes it up: the stop request of the search before
+// is forgotten and the game position copied, all under the lock.
+int takeRequest() {
+    Monitor::Guard guard = handOff.lock();
+    if (phase != Phase::Requested) enterIdle();
+    for (;;) {
+        handOff.wait(guard, [] { return phase == Phase::Requested && claims == 0; });
+        const int request = requestedWork;
+        stopRequest = StopNone;
+        const bool known = request == RequestThink || request == RequestAnalyse || request == RequestPonder;
+        // A think request when it is not the engine's turn has nothing to do.
+        if (!known || (request == RequestThink && !engineToMove())) {
+            enterIdle();
+            continue;
+        }
+        searchGame = currentPosition;
+        committed = false;
+        if (request == RequestPonder) ponderPosition = currentPosition;
+        searching = request == RequestPonder ? 2 : 1;
+        ponderState = request == RequestThink ? PonderNone : PonderRunning;
+        setPhase(Phase::Searching);
+        return request;
     }
 }
 
-void startPondering() {
-    // A "move now" that hurried the engine's own move is spent; an abort that
-    // came since means there is nothing to ponder on.
+// After a committed move (phase Committing): the game position becomes the
+// searched one. Returns whether a move was committed.
+bool publishCommit() {
+    Monitor::Guard guard = handOff.lock();
+    if (committed) currentPosition = searchGame;
+    return committed;
+}
+
+// WinBoard pondering after the engine's move, still committing: finds the
+// predicted reply and starts the ponder search on it (→ Searching). Returns
+// false when there is nothing to ponder on.
+bool beginPondering() {
+    const int human = humanSide;
+    if (ponderEnabled != 1 || stopRequest == StopAbort || (human != White && human != Black) ||
+        gameState != GameInProgress)
+        return false;
+    // A "move now" that hurried the engine's own move is spent.
     int moveNow = StopMoveNow;
     stopRequest.compare_exchange_strong(moveNow, StopNone);
-    if (stopRequest != StopNone) return;
+    if (stopRequest != StopNone) return false;
     Position predicted = currentPosition;
-    Move reply = lookupTableMove(currentPosition);
+    const Move reply = lookupTableMove(currentPosition);
     pendingPromotion = QueenType;
-    if (reply != NoMove && playMoveCode(predicted, reply, 0)) {
-        // The game position before the expected reply belongs to the game's
-        // history; the ponder search's repetition tests need it now.
-        if (currentPosition.ply < GameRecordCapacity)
-            std::atomic_ref<uint32_t>(RepetitionKeys[currentPosition.ply])
-                .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
-        beginPondering(predicted);
-        searchRoot(predicted, ModePonder, maxDepth);
-        if (finishPondering(predicted)) searchStartEvent.set();
-        return;
-    }
-    endPondering(true);
+    if (reply == NoMove || !playMoveCode(predicted, reply, 0)) return false;
+    // The game position before the expected reply belongs to the game's
+    // history; the ponder search's repetition tests need it now.
+    if (currentPosition.ply < GameRecordCapacity)
+        std::atomic_ref<uint32_t>(RepetitionKeys[currentPosition.ply])
+            .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
+    Monitor::Guard guard = handOff.lock();
+    ponderPosition = predicted;
+    searchGame = predicted;
+    committed = false;
+    searching = 2;
+    ponderState = PonderRunning;
+    setPhase(Phase::Searching);
+    return true;
 }
 
-static void searchThreadLoop() {
-    for (;;) {
-        applyPendingTableChanges();
-        searchInterruptibleEvent.set();
-        searchIdleEvent.set();
-        searchStartEvent.wait();
-        searchIdleEvent.reset();
-        searchInterruptibleEvent.reset();
+// The end of a WinBoard ponder search, decided in one step with the command
+// thread's hit-or-miss decision. Returns true after a hit whose move was
+// committed: the thread ponders again. After a hit that came when the search
+// had already ended, or after a miss, the thread posts itself a think request.
+bool finishPondering() {
+    Monitor::Guard guard = handOff.lock();
+    const int state = ponderState;
+    const int stop = stopRequest;
+    const bool hit = state == PonderHit && stop != StopAbort;
+    const bool movedOnHit = hit && committed;
+    if (movedOnHit) currentPosition = searchGame;
+    clearPosition(ponderPosition);
+    searching = 0;
+    ponderState = PonderNone;
+    if (!movedOnHit && (hit || (state == PonderMiss && stop == StopNone))) post(RequestThink);
+    return movedOnHit;
+}
 
-        // A stop asked for before this request was taken up belongs to the
-        // search that ran before it.
-        stopRequest = StopNone;
-        int request = searchRequest;
-        searchMoveAnnounced = 0;
+// The end of a UCI ponder search: after a hit it has announced its move on
+// the game position; a hit that came when the search had already ended by
+// itself still owes the front end its move, so the thread thinks again.
+void finishUciPondering() {
+    Monitor::Guard guard = handOff.lock();
+    if (committed) currentPosition = searchGame;
+    const bool owesMove = !committed && ponderState == PonderHit && stopRequest != StopAbort;
+    searching = 0;
+    ponderState = PonderNone;
+    if (owesMove) post(RequestThink);
+}
+
+// One think request: the search plays its move (a root with no legal move, or
+// an aborted search, plays none), then the engine may ponder, again after
+// every ponder hit.
+void thinkAndPonder() {
+    searchRoot(searchGame, ModeThink, maxDepth);
+    while (publishCommit() && beginPondering()) {
+        searchRoot(searchGame, ModePonder, maxDepth);
+        if (!finishPondering()) return;
+    }
+}
+
+void searchThreadLoop() {
+    for (;;) {
+        const int request = takeRequest();
         if (request == RequestAnalyse) {
-            searching = 1;
-            ponderState = PonderRunning;
-            searchRoot(currentPosition, ModeAnalyse, AnalysisDepthLimit);
-            searching = 0;
-            ponderState = PonderNone;
+            searchRoot(searchGame, ModeAnalyse, AnalysisDepthLimit);
         } else if (request == RequestPonder) {
-            beginPondering(currentPosition);
-            searchRoot(currentPosition, ModePonder, maxDepth);
-            endPondering(false);
-        } else if (request == RequestThink && ponderState == PonderNone) {
-            searching = 1;
-            think();
-            searching = 0;
-            ponderState = PonderNone;
-            int human = humanSide;
-            if (ponderEnabled == 1 && stopRequest != StopAbort && (human == White || human == Black) &&
-                gameState == GameInProgress)
-                startPondering();
+            searchRoot(searchGame, ModePonder, maxDepth);
+            finishUciPondering();
+        } else {
+            thinkAndPonder();
         }
     }
 }
+
+}  // namespace
 
 void startSearchThread() {
     startThread(searchThreadLoop);

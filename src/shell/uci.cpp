@@ -9,6 +9,7 @@
 #include "search/tt.h"
 #include "shell/engine_state.h"
 #include "shell/protocol_numbers.h"
+#include "shell/reports.h"
 #include "shell/search_thread.h"
 #include "shell/timeman.h"
 
@@ -18,16 +19,14 @@ constexpr int DefaultSearchDepth = 28;
 void answerUciHandshake() {
     uciMode = 1;
     postThinking = 1;
-    std::printf("id name %s\n", EngineName);
-    std::fflush(stdout);
-    std::printf("id author %s\n", EngineAuthor);
-    std::fflush(stdout);
-    std::printf("option name Hash type spin default 24 min 2 max 196\n");
-    std::fflush(stdout);
-    std::printf("option name Clear Hash type button\n");
-    std::fflush(stdout);
-    std::printf("uciok\n");
-    std::fflush(stdout);
+    char line[128];
+    std::snprintf(line, sizeof line, "id name %s\n", EngineName);
+    writeOutputLine(line);
+    std::snprintf(line, sizeof line, "id author %s\n", EngineAuthor);
+    writeOutputLine(line);
+    writeOutputLine("option name Hash type spin default 24 min 2 max 196\n");
+    writeOutputLine("option name Clear Hash type button\n");
+    writeOutputLine("uciok\n");
 }
 
 // Reads the number that follows a parameter word ("wtime 1000"); false when
@@ -103,9 +102,10 @@ static void handleGo(const char* line) {
         goInfinite();
         return;
     }
-    // A search already runs: there is nothing to start, and the game position
-    // may be changing under its commit.
-    if ((searching != 0 || searchStartEvent.isSet()) && ponderState == PonderNone) return;
+    // The clocks, the budget and the engine's side are read off the game.
+    GameStateClaim claim;
+    // A search already runs: it goes on and answers; nothing new starts.
+    if (ordinarySearchRuns()) return;
     setClocks(line);
     setLimits(line);
     setBudget(line);
@@ -113,28 +113,20 @@ static void handleGo(const char* line) {
     humanSide = otherSide(currentPosition.sideToMove);
     if (std::strstr(line, "ponder")) {
         uciSearchPending = 1;
-        if (ponderState <= 0 && searching == 0) requestSearch(RequestPonder);
+        startSearch(RequestPonder);
         return;
     }
-    if (ponderState != 0) waitForSearchIdle();
-    if (ponderState <= 0 && searching == 0) requestSearch(RequestThink);
+    endPonderOrAnalysis();
+    startSearch(RequestThink);
 }
 
 static void handlePonderhit() {
-    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
     // The ponder search runs on the position the front end gave with
-    // "go ponder", which is still currentPosition: copying the pondered
-    // position back could only bring in a stale one when the search thread
-    // has not yet taken the request up.
+    // "go ponder", which is still currentPosition.
     // From here the ponder search is an ordinary search that announces its
     // own move, so "stop" must not announce another one.
     uciSearchPending = 0;
-    if (ponderState == PonderRunning) {
-        ponderHitBonus();
-        ponderState = PonderHit;
-    } else {
-        startSearch(RequestThink);
-    }
+    if (!takePonderHit()) startSearch(RequestThink);
 }
 
 static bool isLegalIn(const Position& position, Move move) {
@@ -167,8 +159,7 @@ static Move ponderMoveAfter(Move best) {
 static void announceStoppedSearch() {
     Move best = bestMoveToAnnounce();
     if (best == NoMove) {
-        std::printf("bestmove 0000\n");
-        std::fflush(stdout);
+        writeOutputLine("bestmove 0000\n");
         return;
     }
     char bestText[16];
@@ -180,17 +171,22 @@ static void announceStoppedSearch() {
         formatUciMove(replyText, reply);
         std::snprintf(ponderText, sizeof ponderText, "ponder %s", replyText);
     }
-    std::printf("bestmove %s %s\n", bestText, ponderText);
-    std::fflush(stdout);
+    char line[64];
+    std::snprintf(line, sizeof line, "bestmove %s %s\n", bestText, ponderText);
+    writeOutputLine(line);
 }
 
 static void handleStop() {
     // A request the thread has not taken up yet counts as a running search:
-    // the front end waits for its move.
-    bool wasRunning = searching != 0 || searchStartEvent.isSet();
+    // the front end waits for its move. The engine's side is given up only
+    // after the stop, or a request taken up in between would find no side to
+    // play and end without a move.
+    const StoppedSearch stopped = stopSearchForAnswer();
     humanSide = NeitherSide;
-    waitForSearchIdle();
-    if ((wasRunning || uciSearchPending == 1) && searchMoveAnnounced == 0) announceStoppedSearch();
+    if ((stopped.wasRunning || uciSearchPending == 1) && !stopped.moveAnnounced) {
+        GameStateClaim claim;
+        announceStoppedSearch();
+    }
     uciSearchPending = 0;
 }
 
@@ -216,6 +212,7 @@ static void playMoveList(const char* line) {
 static void handlePosition(const char* line) {
     // A new position ends whatever the search thread is doing with the old one.
     waitForSearchIdle();
+    GameStateClaim claim;
     if (std::strstr(line, "position startpos")) resetPosition();
     if (const char* fen = std::strstr(line, "position fen")) {
         const char* text = fen + std::strlen("position fen");
@@ -235,8 +232,9 @@ static void handleSetoption(const char* line) {
 
 void handleUciLine(const char* line) {
     if (std::strstr(line, "isready")) {
-        std::printf("readyok\n");
-        std::fflush(stdout);
+        // At once while a search runs, but not inside the commit of one.
+        waitOutCommit();
+        writeOutputLine("readyok\n");
     }
     if (std::strstr(line, "go")) handleGo(line);
     if (std::strstr(line, "ponderhit")) handlePonderhit();

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "eval/evaluate.h"
-#include "platform/thread.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/protocol_numbers.h"
@@ -42,10 +41,7 @@ bool looksLikeMove(const char* line) {
     return line[0] != '\0' && digit(line[1]) && line[2] != '\0' && digit(line[3]);
 }
 
-void printLine(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void printLine(const char* text) { writeOutputLine(text); }
 
 void setOpponentName(const char* line) {
     const std::size_t length = std::strlen(line);
@@ -83,14 +79,13 @@ void readClock(const char* line, const char* word, std::atomic<float>& clock) {
 void forceCommand() {
     humanSide = NeitherSide;
     analyzeMode = 0;
-    stopRequest = StopAbort;
-    while (searching != 0) sleepMs(PollSleepMs);
+    stopSearchAndWait();
 }
 
 void setBoardCommand(const char* line) {
     const char* fen = std::strstr(line, "setboard") + std::strlen("setboard");
-    if (analyzeMode == 1) stopRequest = StopAbort;
-    waitForPositionAccess();
+    if (analyzeMode == 1) abortSearch();
+    GameStateClaim claim;
     setFromFen(currentPosition, fen, static_cast<int>(std::strlen(fen)));
     if (analyzeMode == 1) startAnalysis();
 }
@@ -131,6 +126,7 @@ void levelCommand(const char* line) {
 }
 
 void evaluateCommand() {
+    GameStateClaim claim;
     const int score = static_cast<int16_t>(evaluatePosition(currentPosition, -EvaluationBound, EvaluationBound));
     char line[32];
     std::snprintf(line, sizeof line, "Evaluation: %d\n", score);
@@ -152,27 +148,14 @@ void depthCommand(const char* line) {
     if (beginsWith(line, "sd") && readIntNumber(line + 2, depth) && depth > 0) maxDepth = depth;
 }
 
-// A search counts as running from the moment it was requested: a "ping"
-// right behind the move that started it must still come after the engine's
-// reply. A request the thread has not taken up yet is put back at once.
-bool searchPendingOrRunning() {
-    if (searching != 0) return true;
-    if (searchStartEvent.waitFor(0)) {
-        searchStartEvent.set();
-        return true;
-    }
-    return !searchIdleEvent.waitFor(0);
-}
-
 // "?" and "ping" hurry the search: it still plays its best move so far, and
-// the pong comes after that move.
+// the pong comes after that move. A search counts as running from the moment
+// it was requested: a "ping" right behind the move that started it must
+// still come after the engine's reply.
 void pingCommand(const char* line) {
     int number = 0;
     if (beginsWith(line, "ping")) readIntNumber(line + std::strlen("ping"), number);
-    while (searchPendingOrRunning()) {
-        stopRequest = StopMoveNow;
-        sleepMs(PollSleepMs);
-    }
+    hurrySearchUntilIdle();
     char reply[32];
     std::snprintf(reply, sizeof reply, "pong %d\n", number);
     printLine(reply);
@@ -199,10 +182,7 @@ void handleWinboardLine(const char* line) {
     if (contains(line, "nopost")) postThinking = 0;
     if (contains(line, "hard")) ponderEnabled = 1;
     if (contains(line, "easy")) ponderEnabled = 0;
-    if (contains(line, "new")) {
-        waitForPositionAccess();
-        resetGame();
-    }
+    if (contains(line, "new")) resetGame();
     if (contains(line, "quit")) quitEngine();
     if (contains(line, "undo")) takeBack(1);
     if (contains(line, "evaluate")) evaluateCommand();
@@ -210,7 +190,10 @@ void handleWinboardLine(const char* line) {
     if (contains(line, "result")) resultCommand(line);
     if (contains(line, "draw")) drawCommand();
     if (contains(line, "analyze")) analyzeCommand();
-    if (isSingleCharacterLine(line, '.')) reportProgress(0);   // prints only while an analysis runs
+    if (isSingleCharacterLine(line, '.')) {
+        GameStateClaim claim;
+        reportProgress(0);   // prints only while an analysis runs
+    }
     if (contains(line, "sd ")) depthCommand(line);
     if (isSingleCharacterLine(line, '?')) stopRequest = StopMoveNow;
     if (contains(line, "ping")) pingCommand(line);

@@ -4,7 +4,6 @@
 
 #include "board/gamerecord.h"
 #include "board/notation.h"
-#include "platform/thread.h"
 #include "search/book.h"
 #include "shell/engine_state.h"
 #include "shell/game_end.h"
@@ -21,23 +20,6 @@ void budgetFromWinboardClock() {
     levelBudget(engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
-void waitUntilSearchEnded() {
-    while (searching != 0) sleepMs(PollSleepMs);
-}
-
-}  // namespace
-
-void waitForPositionAccess() {
-    // A request the thread has not taken up yet means it is about to copy the
-    // position; the request is put back at once and taken up within a moment.
-    for (int tries = 0; tries < EventWaitTimeoutMs && searchStartEvent.waitFor(0); ++tries) {
-        searchStartEvent.set();
-        sleepMs(1);
-    }
-    searchInterruptibleEvent.waitFor(EventWaitTimeoutMs);
-}
-
-namespace {
 
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
@@ -58,16 +40,15 @@ void checkPonderPrediction(bool gameEnded) {
 }  // namespace
 
 void playUserMove(const char* line) {
-    waitForPositionAccess();
+    GameStateClaim claim;
     // Tried on a copy first, so that a mistyped move neither stops an
     // analysis nor changes the running search's budget or the game state.
     if (!isLegalMoveText(line)) return;
-    if (analyzeMode == 1) {
-        // The analysis writes the key history of the plies it visits, the
-        // root's included: it must be over before the move is recorded.
-        stopRequest = StopAbort;
-        waitUntilSearchEnded();
-    }
+    // Only a ponder search goes on while the opponent's move is made: the
+    // move decides hit or miss. An analysis writes the key history of the
+    // plies it visits, the root's included, and a think search would commit
+    // its own move over this one: either is over before the move is recorded.
+    endSearchUnlessPondering();
     budgetFromWinboardClock();
     gameState = GameInProgress;
     if (readMove(line, currentPosition, 1, nullptr) != 1) return;
@@ -82,14 +63,16 @@ void playUserMove(const char* line) {
         return;
     }
     checkPonderPrediction(false);
-    if (ponderState <= PonderNone && searching == 0) startSearch(RequestThink);
+    // Nothing starts while the ponder search goes on (hit) or the thread
+    // thinks again on the real position (miss).
+    startSearch(RequestThink);
     if (analyzeMode == 1) startAnalysis();
 }
 
 void goCommand() {
     analyzeMode = 0;
-    stopRequest = StopAbort;
-    waitUntilSearchEnded();
+    stopSearchAndWait();
+    GameStateClaim claim;
     // Read after the search has ended: a move it was committing counts.
     humanSide = otherSide(currentPosition.sideToMove);
     budgetFromWinboardClock();
@@ -103,11 +86,10 @@ void goCommand() {
 }
 
 void takeBack(int halfMoves) {
-    if (analyzeMode == 1) {
-        stopRequest = StopAbort;
-        waitUntilSearchEnded();
-    }
-    waitForPositionAccess();
+    // Every search ends first: an analysis restarts below, and a think or
+    // ponder search was about a position that is being taken back.
+    stopSearchAndWait();
+    GameStateClaim claim;
     const int plyBefore = currentPosition.ply;
     currentPosition = gameStartPosition;
     int replay = plyBefore - 1 - halfMoves;
@@ -128,9 +110,11 @@ void resultCommand(const char* line) {
         result = WhiteWon;
     else if (std::strstr(line, "0-1"))
         result = BlackWon;
+    // The search is stopped before the log is written: the record must not
+    // change under the log, nor a late commit put the game back in progress.
+    waitForSearchIdle();
+    GameStateClaim claim;
     gameState = result;
-    waitForPositionAccess();
     if (currentPosition.ply >= MinimumLoggedPly && activeGameOptions.logGames == 1) appendPgn(result);
-    stopRequest = StopAbort;
     if ((result == WhiteWon || result == BlackWon) && result == humanSide) forgetLostLine(result);
 }

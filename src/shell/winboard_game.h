@@ -9,8 +9,3 @@ void goCommand();
 // Takes back the given number of half-moves by replaying the rest of the game.
 void takeBack(int halfMoves);
 void resultCommand(const char* line);
-
-// Waits (boundedly) until the search thread may not be reading or writing
-// currentPosition: it has taken its copy of a requested search and is not
-// committing a finished one.
-void waitForPositionAccess();

@@ -64,7 +64,8 @@ std::string writeTemporary(const std::string& name, const Bytes& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        // An empty vector's data() may be null, which fwrite must not get.
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
     return path;
@@ -101,6 +102,7 @@ TEST_F(BitbaseTest, ReadsBitsThroughTheBlockIndex) {
     EXPECT_EQ(probeBitbase(bitbase, 63), 0);
     EXPECT_EQ(probeBitbase(bitbase, 64), NoVerdict);
     EXPECT_EQ(probeBitbase(bitbase, -1), NoVerdict);
+    loadBitbase(bitbase, "");   // fails, freeing what the test loaded
 }
 
 TEST_F(BitbaseTest, RejectsFilesThatDoNotHoldWhatTheirHeaderSays) {

@@ -139,6 +139,9 @@ class EngineSession:
         self.stderr_file.close()
         if "ThreadSanitizer" in diagnostics:
             raise AssertionError("the program reported a data race:\n" + diagnostics[:4000])
+        if "AddressSanitizer" in diagnostics or "runtime error:" in diagnostics:
+            raise AssertionError("the program reported a memory error or undefined behaviour:\n"
+                                 + diagnostics[:4000])
 
     def __enter__(self):
         return self

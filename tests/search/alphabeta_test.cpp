@@ -97,7 +97,8 @@ TEST_F(AlphaBeta, GivesCheckMatchesTheBoardAfterTheMove) {
         for (int i = 0; i < count; ++i) {
             for (int promotion : {QueenType, KnightType}) {
                 Move move = moves[i];
-                const bool promotes = (position.board[moveFrom(move)] & 7) == PawnType &&
+                // A castling code names no square: it must not index the board.
+                const bool promotes = !isCastling(move) && (position.board[moveFrom(move)] & 7) == PawnType &&
                                       (RankOf[moveTo(move)] == 8 || RankOf[moveTo(move)] == 1);
                 if (promotion == KnightType && !promotes) continue;
                 if (promotion == KnightType) move = (move & ~PawnPromotionField) | (KnightPromotionField << 14);

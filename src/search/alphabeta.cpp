@@ -13,15 +13,15 @@
 #include "eval/tables.h"
 #include "platform/clock.h"
 #include "search/gives_check.h"
+#include "search/limits.h"
 #include "search/node_state.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/root_rules.h"
+#include "search/search_hooks.h"
 #include "search/search_stack.h"
+#include "search/timeman.h"
 #include "search/tt.h"
-#include "shell/engine_state.h"
-#include "shell/reports.h"
-#include "shell/timeman.h"
 
 Position SavedState[PlyRecords];
 
@@ -152,7 +152,7 @@ void noteRootFailHigh(Move move, bool captures, int checkValue, int score) {
     const int depth = iterationDepth.load(std::memory_order_relaxed);
     if (depth >= EarliestFailHighReport) {
         lastReportedBest = move;
-        reportLine(depth, score, elapsedCentiseconds(), nodeCount.load(std::memory_order_relaxed), 1, 0);
+        searchHooks.reportLine(depth, score, elapsedCentiseconds(), nodeCount.load(std::memory_order_relaxed), 1, 0);
     }
 }
 
@@ -325,7 +325,7 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         const Move move = orderedMove(list, index);
 
         if (node == 1 && index == 1 && depth >= RootReportDepth) {
-            reportRootMove(0, orderedMove(list, 0), RootScore, bestMove);
+            searchHooks.reportRootMove(0, orderedMove(list, 0), RootScore, bestMove);
             checkFailLow(RootScore);
         }
 
@@ -346,7 +346,7 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         PvTable[node + 1].length = 0;
         record.currentClass = madeClass;
         int moveClass = madeClass;
-        if (node == 1) reportRootMove(index, move, best, bestMove);
+        if (node == 1) searchHooks.reportRootMove(index, move, best, bestMove);
 
         int score = 0;
         int marker = 0;

@@ -14,8 +14,6 @@
 #include "board/notation.h"
 #include "platform/clock.h"
 #include "platform/data_file.h"
-#include "shell/engine_state.h"
-#include "shell/search_thread.h"
 
 OpeningBook engineBook;
 
@@ -328,9 +326,9 @@ void forgetLostLine(OpeningBook& book, int winner, const Position& startPosition
     }
 }
 
-void loadOpeningBook() {
+void loadOpeningBook(const char* fileName) {
     clearBook(engineBook);
-    loadBook(engineBook, activeGameOptions.bookFileName);
+    loadBook(engineBook, fileName);
 }
 
 bool pickBookMove(const Position& gamePosition, Move& move, int& weight) {
@@ -345,11 +343,4 @@ bool pickBookMove(const Position& gamePosition, Move& move, int& weight) {
     pendingPromotion = QueenType;
     move = chosen;
     return true;
-}
-
-void forgetLostLine(int winner) {
-    // The search thread reads the book at the start of every search: it must
-    // be idle while entries change under it.
-    waitForSearchIdle();
-    forgetLostLine(engineBook, winner, gameStartPosition, currentGame, currentPosition.ply);
 }

@@ -78,10 +78,8 @@ Move chooseBookMove(int side, int n, const Move* moves, const int* weights, int&
 void forgetLostLine(OpeningBook& book, int winner, const Position& startPosition,
                     const GameRecord& game, int gamePly);
 
-// Start-up: loads the book named by activeGameOptions.bookFileName.
-void loadOpeningBook();
+// Start-up: loads the engine's book from the named file.
+void loadOpeningBook(const char* fileName);
 // The root driver's book step: true with a move and its weight when the book
 // has a move for the side to move (never from ply BookPlyLimit on).
 bool pickBookMove(const Position& gamePosition, Move& move, int& weight);
-// Book learning after a loss: the winner is the human's side.
-void forgetLostLine(int winner);

@@ -16,15 +16,13 @@
 #include "platform/clock.h"
 #include "search/alphabeta.h"
 #include "search/book.h"
+#include "search/limits.h"
 #include "search/ordering.h"
 #include "search/root_rules.h"
+#include "search/search_hooks.h"
 #include "search/search_stack.h"
 #include "search/search_state.h"
 #include "search/tt.h"
-#include "shell/engine_state.h"
-#include "shell/game_end.h"
-#include "shell/reports.h"
-#include "shell/search_thread.h"
 
 
 namespace {
@@ -138,10 +136,10 @@ Move deepen(const Position& game, int depthLimit, int analysing) {
         bestMoveToFront(rootList(), best, SearchPosition);
         int score = alphaBeta(rootSide, 0, depth, depth - WindowBase, WindowBase - depth, best, 1);
         bool mateInReach = std::abs(score) >= MateWithin - depth;
-        if (score != StopScore && engineRunning == 1 && (depth > 3 || mateInReach)) {
+        if (score != StopScore && searchHooks.reportsIterations() && (depth > 3 || mateInReach)) {
             currentRootMove = best;
             currentMoveNumber = 1;
-            reportLine(depth, score, elapsedCentiseconds(), nodeCount, 0, 1);
+            searchHooks.reportLine(depth, score, elapsedCentiseconds(), nodeCount, 0, 1);
         }
         if (score == StopScore) {
             iterationDepth = currentMoveNumber > 1 ? depth + 1 : depth;
@@ -168,56 +166,6 @@ bool commitMove(Move move) {
     return true;
 }
 
-void printLine(const char* text) { writeOutputLine(text); }
-
-// The reply the engine expects after its move, when it is legal there.
-Move expectedReply(const Position& after) {
-    Move reply = lookupTableMove(after);
-    if (reply == NoMove) return NoMove;
-    Position probe = after;
-    int savedPromotion = pendingPromotion;
-    pendingPromotion = movePromotion(reply);
-    bool legal = playMoveCode(probe, reply, 0) != 0;
-    pendingPromotion = savedPromotion;
-    return legal ? reply : NoMove;
-}
-
-void announceUci(Move best, const Position& after) {
-    char line[64];
-    if (best == NoMove) {
-        printLine("bestmove 0000\n");
-        return;
-    }
-    char bestText[16], replyText[16], ponderText[24] = "";
-    formatUciMove(bestText, best);
-    Move reply = expectedReply(after);
-    if (reply != NoMove) {
-        formatUciMove(replyText, reply);
-        std::snprintf(ponderText, sizeof ponderText, "ponder %s", replyText);
-    }
-    std::snprintf(line, sizeof line, "bestmove %s %s\n", bestText, ponderText);
-    printLine(line);
-}
-
-void announceWinboard(Move played, const Position& before) {
-    char text[MoveTextSize];
-    const int ply = before.ply;
-    // A record that is full keeps no more texts: the move is named directly.
-    if (currentGame.moveCount == ply && ply >= 1 && ply <= GameRecordCapacity)
-        std::memcpy(text, currentGame.moveText[ply - 1], MoveTextSize);
-    else
-        moveText(text, played, before);
-    text[MoveTextSize - 1] = '\0';
-    char line[32];
-    std::snprintf(line, sizeof line, "move %s\n", text);
-    printLine(line);
-}
-
-void sayAfterMove(int verdict) {
-    if (verdict == SayResign) printLine("resign\n");
-    else if (verdict == SayOfferDraw) printLine("offer draw\n");
-}
-
 void resetSearch(const Position& game, int mode) {
     nextClockCheck = ClockCheckInterval;
     nodeCount = 0;
@@ -242,13 +190,13 @@ void resetSearch(const Position& game, int mode) {
     iterationDepth = 1;
 }
 
-void prepareSearch(const Position& game) {
+void prepareSearch(const Position& game, const Position& gameStart) {
     std::memset(History, 0, sizeof History);
     for (int ply = 0; ply < KillerResetPlies; ++ply) Killer[ply] = NoMove;
     stabilityCount = 0;
     advanceSearchAge();
     nullMoveAllowed = nullMoveUseful(game) ? 1 : 0;
-    DrawScore = chooseDrawScore(game, isInitialPosition(gameStartPosition));
+    DrawScore = chooseDrawScore(game, isInitialPosition(gameStart));
     rootSetup(game);
     generateRootList();
     legalRootMoves = countLegalMoves(game);
@@ -261,13 +209,10 @@ int settleWithoutMove(const Position& root, int mode) {
     setPvMarker(RootPly, mated ? PvMarkerMate : PvMarkerDraw);
     previousScore = !mated ? DrawScore.load() : root.sideToMove == White ? 1 - MateBase : MateBase - 1;
     const bool plays = mode == ModeThink || (mode == ModePonder && ponderState == PonderHit);
-    if (!plays || !beginCommit()) return previousScore;
-    if (uciMode == 1) {
-        announceUci(NoMove, root);
-        uciSearchPending = 0;
-    }
+    if (!plays || !searchHooks.beginCommit()) return previousScore;
+    searchHooks.announceMove(NoMove, root, root);
     searchMoveAnnounced = 1;
-    announceGameEnd(root);
+    searchHooks.announceGameEnd(root);
     return previousScore;
 }
 
@@ -324,7 +269,7 @@ Position root;
 const Position& rootPosition() { return root; }
 void setRootPosition(const Position& position) { root = position; }
 
-int searchRoot(Position& game, int mode, int depthLimit) {
+int searchRoot(Position& game, const Position& gameStart, int mode, int depthLimit) {
     root = game;
     resetSearch(root, mode);
     const int analysing = mode == ModeAnalyse;
@@ -342,7 +287,7 @@ int searchRoot(Position& game, int mode, int depthLimit) {
         previousScore = BookWeightScale * bookWeight;
         iterationDepth = 1;
     } else {
-        prepareSearch(root);
+        prepareSearch(root, gameStart);
         if (legalRootMoves == 0) return settleWithoutMove(root, mode);
         best = deepen(root, depthLimit, analysing);
         if (std::abs(RootScore) < RootMateLimit) previousScore = RootScore;
@@ -355,26 +300,17 @@ int searchRoot(Position& game, int mode, int depthLimit) {
 
     // From here the search thread commits: the command thread keeps its hands
     // off the game position and the game record until the commit is over.
-    if (!beginCommit()) return 0;
+    if (!searchHooks.beginCommit()) return 0;
     if (!fromBook && best == NoMove && std::abs(previousScore) < RootMatedScore) best = fallbackMove();
     bool moved = false;
     if (fromBook) moved = commitMove(best);
     else if (best != NoMove && std::abs(previousScore) < RootMatedScore) moved = commitMove(best);
 
-    reportLine(iterationDepth - 1, previousScore, elapsedCentiseconds(), nodeCount, 0, 0);
+    searchHooks.reportLine(iterationDepth - 1, previousScore, elapsedCentiseconds(), nodeCount, 0, 0);
     game = SearchPosition;
-    if (uciMode == 1) {
-        announceUci(moved ? best : NoMove, game);
-        uciSearchPending = 0;
-    } else if (moved) {
-        announceWinboard(best, root);
-    }
+    searchHooks.announceMove(moved ? best : NoMove, root, game);
     searchMoveAnnounced = 1;
-    if (moved && gameState == GameInProgress) {
-        int verdict = endOfMoveRules(previousScore, rootSide, game);
-        // "resign" and "offer draw" are WinBoard lines; a UCI front end has no use for them.
-        if (uciMode != 1) sayAfterMove(verdict);
-    }
-    announceGameEnd(game);
+    if (moved && gameState == GameInProgress) searchHooks.afterMove(previousScore, rootSide, game);
+    searchHooks.announceGameEnd(game);
     return previousScore;
 }

@@ -5,9 +5,10 @@
 #include "board/position.h"
 
 // Modes: 0 think (play and announce), 1 analyse, 2 ponder (play only after a
-// ponder hit). Returns the final score, White's view.
+// ponder hit). gameStart is the position the game began from (it chooses the
+// draw score). Returns the final score, White's view.
 constexpr int ModeThink = 0, ModeAnalyse = 1, ModePonder = 2;
-int searchRoot(Position& gamePosition, int mode, int depthLimit);
+int searchRoot(Position& gamePosition, const Position& gameStart, int mode, int depthLimit);
 
 // The per-iteration set-up of the search position and the root's ply records.
 void rootSetup(const Position& gamePosition);

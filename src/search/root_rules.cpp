@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "search/search_state.h"
-#include "shell/engine_state.h"
-
+#include "search/limits.h"
 #include "search/root.h"
+#include "search/search_state.h"
 
 std::atomic<int> rootGamePly{1};
 int previousScore = 0;
 int scoreDrop = 0;
 EndOfMoveCounters endOfMoveCounters = {{0, 0, 0}, 0, 0};
+std::atomic<int> engineWantsDraw{0};
 
 namespace {
 
@@ -56,11 +56,11 @@ int material(const Position& p, int side) { return side == White ? p.whiteMateri
 // Bishops, knights, rooks and queens of the side, at most limit of them.
 bool atMostPieces(const Position& p, int limit) { return p.whitePieceCount <= limit && p.blackPieceCount <= limit; }
 
-bool resignRule(int s, int engineSide, const Position& after) {
+bool resignRule(int s, int engineSide, const Position& after, const EndOfMovePolicy& policy) {
     int& counter = endOfMoveCounters.resign[engineSide];
     bool losing = engineSide == White ? s < -ResignScore : s > ResignScore;
     counter = losing ? counter + 1 : 0;
-    if (counter <= ResignAfter || activeGameOptions.resignEnabled != 1) return false;
+    if (counter <= ResignAfter || policy.resignEnabled != 1) return false;
     int opponent = otherSide(engineSide);
     bool behind = material(after, opponent) - material(after, engineSide) > ResignMaterialGap;
     bool heavyOrPawns = pieces(after, opponent) > minors(after, opponent) || pawns(after, opponent) >= 2;
@@ -72,25 +72,25 @@ bool resignRule(int s, int engineSide, const Position& after) {
 
 bool drawish(int s, int drawScore) { return s == drawScore || std::abs(s) <= DrawishMargin; }
 
-bool offerRule(int s, const Position& after) {
+bool offerRule(int s, const Position& after, const EndOfMovePolicy& policy) {
     int& counter = endOfMoveCounters.drawOffer;
     bool thin = after.whiteMaterial <= OfferMaterial && after.blackMaterial <= OfferMaterial;
     counter = drawish(s, DrawScore) && (after.ply > DrawishPly || thin) ? counter + 1 : 0;
-    if (counter <= OfferAfter || activeGameOptions.offerDrawEnabled != 1) return false;
+    if (counter <= OfferAfter || policy.offerDrawEnabled != 1) return false;
     engineWantsDraw = 1;
     counter = OfferCounterAfterOffer;
     return true;
 }
 
-void acceptanceRule(int s, const Position& after) {
+void acceptanceRule(int s, const Position& after, const EndOfMovePolicy& policy) {
     int& counter = endOfMoveCounters.drawAcceptance;
     int drawScore = DrawScore;
-    int human = humanSide;
+    int human = policy.humanSide;
     bool reset;
     // The two sides differ on purpose: playing Black the engine also
     // refuses draws whenever it does not offer them itself.
     if (human == Black) reset = s > drawScore;
-    else if (human == White) reset = s < drawScore || activeGameOptions.offerDrawEnabled == 0;
+    else if (human == White) reset = s < drawScore || policy.offerDrawEnabled == 0;
     else reset = true;
     if (reset) {
         counter = 0;
@@ -152,9 +152,9 @@ bool stopAfterIteration(const IterationFacts& f) {
            f.stability >= RecaptureStability && f.extensionMode != 1 && f.elapsedSeconds > RecaptureStart * f.target;
 }
 
-int endOfMoveRules(int s, int engineSide, const Position& after) {
-    if (resignRule(s, engineSide, after)) return SayResign;
-    if (offerRule(s, after)) return SayOfferDraw;
-    acceptanceRule(s, after);
+int endOfMoveRules(int s, int engineSide, const Position& after, const EndOfMovePolicy& policy) {
+    if (resignRule(s, engineSide, after, policy)) return SayResign;
+    if (offerRule(s, after, policy)) return SayOfferDraw;
+    acceptanceRule(s, after, policy);
     return SayNothing;
 }

@@ -3,6 +3,8 @@
 // extension after a fail-low, the draw score of a search, the time bonuses,
 // the early stops, and the resign / draw-offer / draw-acceptance rules that
 // follow the engine's move. Search thread only, except where noted.
+#include <atomic>
+
 #include "board/position.h"
 
 // The score of the last finished iteration (a book move: 10 × its weight).
@@ -54,8 +56,19 @@ struct EndOfMoveCounters {
 };
 extern EndOfMoveCounters endOfMoveCounters;
 
+// 1 while the engine would take a draw (its own offer, or one it would
+// accept); written by the rules below, cleared by a new game.
+extern std::atomic<int> engineWantsDraw;
+
+// What the game allows the engine after its own move: the resign and draw
+// options and the side the human plays (1 White, 2 Black, 3 neither).
+struct EndOfMovePolicy {
+    int resignEnabled;
+    int offerDrawEnabled;
+    int humanSide;
+};
+
 // Applies the rules for score s (White's view) after the engine, playing
 // engineSide, has moved to position after; updates engineWantsDraw and the
-// counters and tells what to print. Reads DrawScore, humanSide and the
-// resign / draw options.
-int endOfMoveRules(int s, int engineSide, const Position& after);
+// counters and tells what to print. Reads DrawScore.
+int endOfMoveRules(int s, int engineSide, const Position& after, const EndOfMovePolicy& policy);

@@ -38,3 +38,6 @@ extern int lastReportedBest;
 // Counting a node: only the search thread writes, so a relaxed load and store
 // is enough and costs no locked instruction.
 inline void countNode() { nodeCount.store(nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+// Centiseconds since the search started.
+int elapsedCentiseconds();

@@ -4,6 +4,7 @@
 
 #include "board/gamerecord.h"
 #include "platform/clock.h"
+#include "search/root_rules.h"
 #include "shell/search_thread.h"
 
 const EngineSettingsRecord EngineSettings = {
@@ -24,24 +25,6 @@ char opponentName[OpponentNameSize];
 std::atomic<int> opponentElo{0};
 std::atomic<int> baseMinutes{5};
 std::atomic<int> incrementSeconds{5};
-std::atomic<int> maxDepth{28};
-std::atomic<float> moveTimeTarget{10.0f};
-std::atomic<float> extraTime{1.0f};
-std::atomic<int> engineWantsDraw{0};
-
-std::atomic<float> engineClockCs{60.0f};
-std::atomic<float> opponentClockCs{60.0f};
-std::atomic<int> levelMoves{0};
-std::atomic<int> levelIncrement{0};
-std::atomic<int> movesToGo{0};
-std::atomic<int> nodeLimit{0};
-std::atomic<int> moveTimeMs{0};
-std::atomic<int> timeExtensionMode{0};
-
-std::atomic<int> searchRequest{RequestThink};
-std::atomic<int> searching{0};
-std::atomic<int> ponderState{PonderNone};
-std::atomic<int> stopRequest{StopNone};
 
 Position currentPosition;
 Position ponderPosition;

@@ -10,13 +10,14 @@
 #include "eval/tables.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "search/bench.h"
 #include "search/book.h"
 #include "search/search_stack.h"
 #include "search/tt.h"
+#include "shell/bench.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/logs.h"
+#include "shell/search_link.h"
 #include "shell/search_thread.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     processClockMs();   // the process clock starts here
     setImpossibleMoveReporter(writeErrorLog);
+    connectSearchToShell();
     copySettings();
     loadBitbases();
     buildEvalTables();
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
 
     // From here the front end reads the output; when it goes, the engine ends.
     reportBrokenPipeAsError();
-    loadOpeningBook();
+    loadOpeningBook(activeGameOptions.bookFileName);
     startSearchThread();
     applyHashOptions(argc, argv);
     // The pawn cache is the search thread's; "evaluate" works without it.

@@ -42,5 +42,3 @@ int formatThinkingLine(char* out, size_t size, int depth, int score, int timeCs,
                        const char* text);
 int formatInfoLine(char* out, size_t size, int depth, UciScore score, int lowerBound, int timeCs,
                    uint32_t nodes, const char* text);
-// Centiseconds since the search started.
-int elapsedCentiseconds();

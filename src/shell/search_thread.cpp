@@ -39,9 +39,9 @@
 #include "platform/thread.h"
 #include "search/root.h"
 #include "search/search_state.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine_state.h"
-#include "shell/timeman.h"
 
 namespace {
 
@@ -65,6 +65,7 @@ bool pendingClearHash = false;
 
 // The search thread's copy of the game position, taken with the request.
 Position searchGame;
+Position searchGameStart;   // the game's start position, copied with searchGame
 
 bool isIdle() { return phase == Phase::Idle; }
 bool outOfCopyAndCommit() { return phase != Phase::Requested && phase != Phase::Committing; }
@@ -266,6 +267,7 @@ int takeRequest() {
             continue;
         }
         searchGame = currentPosition;
+        searchGameStart = gameStartPosition;
         committed = false;
         if (request == RequestPonder) ponderPosition = currentPosition;
         searching = request == RequestPonder ? 2 : 1;
@@ -348,9 +350,9 @@ void finishUciPondering() {
 // an aborted search, plays none), then the engine may ponder, again after
 // every ponder hit.
 void thinkAndPonder() {
-    searchRoot(searchGame, ModeThink, maxDepth);
+    searchRoot(searchGame, searchGameStart, ModeThink, maxDepth);
     while (publishCommit() && beginPondering()) {
-        searchRoot(searchGame, ModePonder, maxDepth);
+        searchRoot(searchGame, searchGameStart, ModePonder, maxDepth);
         if (!finishPondering()) return;
     }
 }
@@ -359,9 +361,9 @@ void searchThreadLoop() {
     for (;;) {
         const int request = takeRequest();
         if (request == RequestAnalyse) {
-            searchRoot(searchGame, ModeAnalyse, AnalysisDepthLimit);
+            searchRoot(searchGame, searchGameStart, ModeAnalyse, AnalysisDepthLimit);
         } else if (request == RequestPonder) {
-            searchRoot(searchGame, ModePonder, maxDepth);
+            searchRoot(searchGame, searchGameStart, ModePonder, maxDepth);
             finishUciPondering();
         } else {
             thinkAndPonder();

@@ -6,12 +6,12 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/search_state.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine_state.h"
 #include "shell/protocol_numbers.h"
 #include "shell/reports.h"
 #include "shell/search_thread.h"
-#include "shell/timeman.h"
 
 constexpr const char EngineAuthor[] = "the Quillon developers";
 constexpr int DefaultSearchDepth = 28;
@@ -85,9 +85,9 @@ static void setBudget(const char* line) {
     int clock = currentPosition.sideToMove == Black ? blackClockCs : whiteClockCs;
     int moves = 0;
     if (readNumberAfter(line, "movestogo", moves))
-        movesToGoBudget(clock * 0.01f, moves);
+        movesToGoBudget(currentPosition.ply, clock * 0.01f, moves);
     else
-        levelBudget(clock * 0.01f, 0, incrementSeconds);
+        levelBudget(currentPosition.ply, clock * 0.01f, 0, incrementSeconds);
     // A fixed time per move is the whole budget, with no reserve.
     int moveTime = 0;
     if (readMillisecondsAfter(line, "movetime", moveTime) && moveTime > 0) {

@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "eval/evaluate.h"
+#include "search/root_rules.h"
+#include "search/timeman.h"
 #include "shell/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/protocol_numbers.h"
 #include "shell/reports.h"
 #include "shell/search_thread.h"
-#include "shell/timeman.h"
 #include "shell/winboard_game.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include "board/gamerecord.h"
 #include "board/notation.h"
 #include "search/book.h"
+#include "search/timeman.h"
 #include "shell/engine_state.h"
 #include "shell/game_end.h"
 #include "shell/logs.h"
 #include "shell/search_thread.h"
-#include "shell/timeman.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr float CentisecondsToSeconds = 0.01f;
 constexpr int MinimumLoggedPly = 3;   // at least two half-moves were played
 
 void budgetFromWinboardClock() {
-    levelBudget(engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
+    levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
 
@@ -116,5 +116,10 @@ void resultCommand(const char* line) {
     GameStateClaim claim;
     gameState = result;
     if (currentPosition.ply >= MinimumLoggedPly && activeGameOptions.logGames == 1) appendPgn(result);
-    if ((result == WhiteWon || result == BlackWon) && result == humanSide) forgetLostLine(result);
+    if ((result == WhiteWon || result == BlackWon) && result == humanSide) {
+        // Book learning after a loss: the search thread reads the book at the
+        // start of every search, so it must be idle while entries change.
+        waitForSearchIdle();
+        forgetLostLine(engineBook, result, gameStartPosition, currentGame, currentPosition.ply);
+    }
 }

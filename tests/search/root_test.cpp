@@ -146,15 +146,14 @@ protected:
         endOfMoveCounters = {{0, 0, 0}, 0, 0};
         engineWantsDraw = 0;
         DrawScore = 0;
-        activeGameOptions.resignEnabled = 1;
-        activeGameOptions.offerDrawEnabled = 1;
-        humanSide = Black;
     }
     void TearDown() override {
         endOfMoveCounters = {{0, 0, 0}, 0, 0};
         engineWantsDraw = 0;
-        humanSide = White;
     }
+    // Resigning and draw offers allowed; the human plays Black.
+    EndOfMovePolicy policy{1, 1, Black};
+    int rules(int s, int engineSide, const Position& after) { return endOfMoveRules(s, engineSide, after, policy); }
     // White (the engine) has a rook, Black a queen and a rook and two pawns.
     static Position lostForWhite() {
         Position p{};
@@ -177,26 +176,26 @@ protected:
 
 TEST_F(EndOfMove, ResignsAfterMoreThanThreeLosingSearches) {
     Position p = lostForWhite();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(endOfMoveRules(-700, White, p), SayNothing) << i;
-    EXPECT_EQ(endOfMoveRules(-700, White, p), SayResign);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rules(-700, White, p), SayNothing) << i;
+    EXPECT_EQ(rules(-700, White, p), SayResign);
     EXPECT_EQ(endOfMoveCounters.resign[White], -2);
-    EXPECT_EQ(endOfMoveRules(-680, White, p), SayNothing);
+    EXPECT_EQ(rules(-680, White, p), SayNothing);
     EXPECT_EQ(endOfMoveCounters.resign[White], 0) << "-680 is not losing";
 }
 
 TEST_F(EndOfMove, ResignNeedsTheMaterialAndTheOption) {
     Position p = lostForWhite();
     p.blackMaterial = 960;   // only 450 ahead
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(endOfMoveRules(-900, White, p), SayNothing);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rules(-900, White, p), SayNothing);
     p = lostForWhite();
     p.blackPieceCount = 3;   // minor pieces only, no pawns
     p.blackMinorCount = 3;
     p.blackPawnCount = 0;
     endOfMoveCounters = {{0, 0, 0}, 0, 0};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(endOfMoveRules(-900, White, p), SayNothing);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rules(-900, White, p), SayNothing);
     p = lostForWhite();
-    activeGameOptions.resignEnabled = 0;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(endOfMoveRules(-900, White, p), SayNothing);
+    policy.resignEnabled = 0;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rules(-900, White, p), SayNothing);
 }
 
 TEST_F(EndOfMove, BlackResignsOnPositiveScores) {
@@ -207,65 +206,65 @@ TEST_F(EndOfMove, BlackResignsOnPositiveScores) {
     p.whitePieceCount = 2;
     p.blackPieceCount = 1;
     p.whitePawnCount = 2;
-    humanSide = White;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(endOfMoveRules(700, Black, p), SayNothing);
-    EXPECT_EQ(endOfMoveRules(700, Black, p), SayResign);
+    policy.humanSide = White;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rules(700, Black, p), SayNothing);
+    EXPECT_EQ(rules(700, Black, p), SayResign);
 }
 
 TEST_F(EndOfMove, OffersADrawOnceAfterFiveDrawishSearchesLateInTheGame) {
     Position p = bareEnding(90, 2000);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(endOfMoveRules(1, White, p), SayNothing) << i;
-    EXPECT_EQ(endOfMoveRules(-2, White, p), SayOfferDraw);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rules(1, White, p), SayNothing) << i;
+    EXPECT_EQ(rules(-2, White, p), SayOfferDraw);
     EXPECT_EQ(engineWantsDraw, 1);
     EXPECT_EQ(endOfMoveCounters.drawOffer, -3);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(endOfMoveRules(0, White, p), SayNothing) << "again " << i;
-    EXPECT_EQ(endOfMoveRules(0, White, p), SayOfferDraw);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(rules(0, White, p), SayNothing) << "again " << i;
+    EXPECT_EQ(rules(0, White, p), SayOfferDraw);
 }
 
 TEST_F(EndOfMove, DrawOfferNeedsALateOrThinPosition) {
     Position early = bareEnding(84, 2000);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(endOfMoveRules(0, White, early), SayNothing);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rules(0, White, early), SayNothing);
     Position thin = bareEnding(30, 1400);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(endOfMoveRules(0, White, thin), SayNothing);
-    EXPECT_EQ(endOfMoveRules(0, White, thin), SayOfferDraw);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rules(0, White, thin), SayNothing);
+    EXPECT_EQ(rules(0, White, thin), SayOfferDraw);
     Position p = bareEnding(90, 2000);
     endOfMoveCounters.drawOffer = 4;
-    EXPECT_EQ(endOfMoveRules(3, White, p), SayNothing) << "3 is not drawish";
+    EXPECT_EQ(rules(3, White, p), SayNothing) << "3 is not drawish";
     EXPECT_EQ(endOfMoveCounters.drawOffer, 0);
     DrawScore = -20;
     endOfMoveCounters.drawOffer = 4;
-    EXPECT_EQ(endOfMoveRules(-20, White, p), SayOfferDraw) << "the draw score is drawish";
+    EXPECT_EQ(rules(-20, White, p), SayOfferDraw) << "the draw score is drawish";
 }
 
 TEST_F(EndOfMove, AcceptsDrawsOnlyAfterSixSearchesAtOrBelowTheDrawScore) {
     Position p = bareEnding(90, 2000);
     for (int i = 0; i < 5; ++i) {
-        endOfMoveRules(-50, White, p);
+        rules(-50, White, p);
         EXPECT_EQ(engineWantsDraw, 0) << i;
     }
-    endOfMoveRules(-50, White, p);
+    rules(-50, White, p);
     EXPECT_EQ(engineWantsDraw, 1);
-    endOfMoveRules(10, White, p);
+    rules(10, White, p);
     EXPECT_EQ(engineWantsDraw, 0) << "a better score withdraws the acceptance";
     EXPECT_EQ(endOfMoveCounters.drawAcceptance, 0);
 
     Position busy = bareEnding(90, 2000);
     busy.whitePieceCount = 3;
-    for (int i = 0; i < 7; ++i) endOfMoveRules(-50, White, busy);
+    for (int i = 0; i < 7; ++i) rules(-50, White, busy);
     EXPECT_EQ(engineWantsDraw, 0) << "too many pieces left";
 }
 
 TEST_F(EndOfMove, AcceptanceAsBlackAndWithNoOpponent) {
     Position p = bareEnding(90, 2000);
-    humanSide = White;
-    for (int i = 0; i < 6; ++i) endOfMoveRules(50, Black, p);
+    policy.humanSide = White;
+    for (int i = 0; i < 6; ++i) rules(50, Black, p);
     EXPECT_EQ(engineWantsDraw, 1);
-    activeGameOptions.offerDrawEnabled = 0;
-    endOfMoveRules(50, Black, p);
+    policy.offerDrawEnabled = 0;
+    rules(50, Black, p);
     EXPECT_EQ(engineWantsDraw, 0);
-    activeGameOptions.offerDrawEnabled = 1;
-    humanSide = NeitherSide;
-    for (int i = 0; i < 8; ++i) endOfMoveRules(50, Black, p);
+    policy.offerDrawEnabled = 1;
+    policy.humanSide = NeitherSide;
+    for (int i = 0; i < 8; ++i) rules(50, Black, p);
     EXPECT_EQ(engineWantsDraw, 0);
 }
 

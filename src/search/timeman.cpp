@@ -1,11 +1,11 @@
 // How long the engine thinks: the budget before each search and the clock
 // check during it. All budget arithmetic is single-precision on seconds, so
 // both builds (which keep floats in SSE registers) compute the same figures.
-#include "shell/timeman.h"
+#include "search/timeman.h"
 
 #include "platform/clock.h"
+#include "search/limits.h"
 #include "search/search_state.h"
-#include "shell/engine_state.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ void finishBudget(float budget, float remaining) {
 
 }  // namespace
 
-void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMove) {
-    const int ply = currentPosition.ply;
+void levelBudget(int gamePly, float remainingSeconds, int movesPerPeriod, int incrementPerMove) {
+    const int ply = gamePly;
     const int movesPlayed = ply / 2;
     float remaining = remainingSeconds - ClockSafetySeconds;
     float budget;
@@ -67,10 +67,10 @@ void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMov
     finishBudget(budget, remaining);
 }
 
-void movesToGoBudget(float remainingSeconds, int movesLeft) {
+void movesToGoBudget(int gamePly, float remainingSeconds, int movesLeft) {
     // A negative count would divide by zero or below; treat it as the last move.
     if (movesLeft < 0) movesLeft = 0;
-    const int ply = currentPosition.ply;
+    const int ply = gamePly;
     float budget = remainingSeconds / (1.0f + static_cast<float>(movesLeft));
     budget = earlyLongPeriodBudget(budget, remainingSeconds, movesLeft, ply);
     finishBudget(budget, remainingSeconds);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "search/limits.h"
 #include "search/search_state.h"
-#include "shell/engine_state.h"
-#include "shell/timeman.h"
+#include "search/timeman.h"
 
 namespace {
 
@@ -18,11 +18,10 @@ struct BudgetCase {
 };
 
 void runBudget(const BudgetCase& c) {
-    currentPosition.ply = static_cast<uint16_t>(c.ply);
     if (c.movesPerPeriod < 0)
-        movesToGoBudget(c.remainingSeconds, c.increment);
+        movesToGoBudget(c.ply, c.remainingSeconds, c.increment);
     else
-        levelBudget(c.remainingSeconds, c.movesPerPeriod, c.increment);
+        levelBudget(c.ply, c.remainingSeconds, c.movesPerPeriod, c.increment);
 }
 
 }  // namespace
@@ -57,8 +56,7 @@ TEST(TimeBudget, WorkedFigures) {
 }
 
 TEST(TimeBudget, HugePeriodDoesNotOverflow) {
-    currentPosition.ply = 1;
-    levelBudget(100.0f, 2147483647, 0);
+    levelBudget(1, 100.0f, 2147483647, 0);
     EXPECT_FLOAT_EQ(moveTimeTarget.load(), 0.01f);
     EXPECT_FLOAT_EQ(extraTime.load(), 0.0f);
 }

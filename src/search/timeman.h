@@ -8,7 +8,8 @@ constexpr float MaxClockCentiseconds = 1.0e8f;
 constexpr float MaxClockMilliseconds = 1.0e9f;
 constexpr int MaxClockMillisecondsInt = 1000000000;
 
-void levelBudget(float remainingSeconds, int movesPerPeriod, int incrementPerMove);
-void movesToGoBudget(float remainingSeconds, int movesLeft);
+// gamePly: the ply of the position the engine is about to move in.
+void levelBudget(int gamePly, float remainingSeconds, int movesPerPeriod, int incrementPerMove);
+void movesToGoBudget(int gamePly, float remainingSeconds, int movesLeft);
 int clockCheck();
 void ponderHitBonus();

@@ -1,7 +1,7 @@
 // "bench [DEPTH]": a fixed-depth search of a fixed set of positions. The node
 // total is the engine's functional signature: any change to what the search
 // does shows up in it, and both builds must print the same figure.
-#include "search/bench.h"
+#include "shell/bench.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "platform/clock.h"
-#include "search/bench_positions.h"
 #include "search/root.h"
 #include "search/search_state.h"
 #include "search/tt.h"
+#include "shell/bench_positions.h"
 #include "shell/engine_state.h"
 
 namespace {
@@ -52,7 +52,7 @@ uint64_t benchPosition(const char* fen, int depth, int& score, Move& best, int& 
     if (!parseFen(position, fen, static_cast<int>(std::strlen(fen)))) return 0;
     freshState(position);
     const int start = processClockMs();
-    score = searchRoot(position, ModeAnalyse, depth);
+    score = searchRoot(position, position, ModeAnalyse, depth);
     searchMs = processClockMs() - start;
     best = PvTable[1].length > 0 ? PvTable[1].moves[0] : NoMove;
     ponderState = PonderNone;

@@ -8,9 +8,11 @@ namespace {
 class Perft : public BoardTest {};
 
 // The search filters legality before making a move (evasions in check, the
-// square test for king moves, the pin test for the rest); counting the tree
-// that way must give the same leaves as making every move on a copy.
-TEST_F(Perft, SearchPathAgreesWithCopyMake) {
+// square test for king moves, the pin test for the rest), and the fast counter
+// decides it from the king's pins and checks without making the last ply:
+// counting the tree either way must give the same leaves as making every move
+// on a copy.
+TEST_F(Perft, FastAndSearchPathAgreeWithCopyMake) {
     struct Case {
         const char* name;
         const char* fen;
@@ -30,8 +32,9 @@ TEST_F(Perft, SearchPathAgreesWithCopyMake) {
     for (const Case& c : cases) {
         Position position = fromFen(c.fen);
         const Position before = position;
-        const uint64_t byCopy = perftCount(position, c.depth);
+        const uint64_t byCopy = perftCopyCount(position, c.depth);
         EXPECT_GT(byCopy, 0u) << c.name;
+        EXPECT_EQ(perftCount(position, c.depth), byCopy) << c.name;
         EXPECT_EQ(perftSearchPathCount(position, c.depth), byCopy) << c.name;
         EXPECT_TRUE(samePosition(position, before)) << c.name << ": every move taken back";
     }

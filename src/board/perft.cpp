@@ -168,14 +168,17 @@ uint64_t countFast(Position& position, int depth) {
     list.checkInfo() = lines.checkInfo;
     if (lines.checkInfo) generateEvasions(Side, position, list);   // evasions are legal as generated
     else generateMoves(Side, position, list);
+    if (depth <= 1) {
+        int leaves = 0;
+        forEachMove(list, [&](Move move) {
+            if (lines.checkInfo || legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
+        });
+        return static_cast<uint64_t>(leaves);
+    }
     uint64_t nodes = 0;
     forEachMove(list, [&](Move move) {
         if (!lines.checkInfo && !legalFromLines<Side>(position, lines, move)) return;
         const int choices = choicesOf<Side>(position, move);
-        if (depth <= 1) {
-            nodes += choices;
-            return;
-        }
         for (int k = 0; k < choices; ++k) {
             PositionTail tail;
             saveTail(position, tail);

@@ -28,6 +28,7 @@ TEST_F(Perft, FastAndSearchPathAgreeWithCopyMake) {
         {"en passant victim shields the king diagonally", "7k/1b6/8/3pP3/8/8/6K1/8 w - d6 0 1", 4},
         {"double checks and discovered checks", "4k3/8/8/8/1b2r3/8/3R4/4K3 w - -", 4},
         {"evasions with many blockers", "4k3/r1n5/3n4/3p1p2/4R2r/8/6b1/1K6 b - -", 3},
+        {"a promotion that blocks a check", "K6r/3P4/8/8/8/8/8/7k w - - 0 1", 3},
     };
     for (const Case& c : cases) {
         Position position = fromFen(c.fen);
@@ -45,6 +46,8 @@ TEST_F(Perft, KnownCounts) {
     EXPECT_EQ(perftCount(position, 1), 48u);
     EXPECT_EQ(perftCount(position, 2), 2039u);
     EXPECT_EQ(perftCount(position, 0), 1u);
+    // Two king moves and the four pieces of the pawn that blocks on d8.
+    EXPECT_EQ(perftCount(fromFen("K6r/3P4/8/8/8/8/8/7k w - - 0 1"), 1), 6u);
 }
 
 }  // namespace

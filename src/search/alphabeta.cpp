@@ -339,6 +339,11 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         const int captured = position.board[to];
         uint32_t changed, prior;
         const int madeClass = makeMove(position, move, changed, prior, movePromotion(move));
+        // The child's keys first, so that its table bucket is on its way from
+        // memory while the mate-in-one tests run; the keys go back with the
+        // rest of the record in takeBack whichever way the move is scored.
+        updateKeys(position, changed, prior);
+        prefetchBucket(fullIndexKeyFromRecord(position));
         countNode();
         record.currentClass = madeClass;
         int moveClass = madeClass;
@@ -369,7 +374,6 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
                     moveClass = ClassQueenWinning;
             }
 
-            updateKeys(position, changed, prior);
             const uint32_t childKey = fullIndexKeyFromRecord(position);
             repetitions = repetitionsOf(position, childKey);
             if (repetitions >= 2 || (node >= 3 && repetitions == 1)) {

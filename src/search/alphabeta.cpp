@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 #include "platform/clock.h"
 #include "search/gives_check.h"
@@ -344,6 +345,7 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         // rest of the record in takeBack whichever way the move is scored.
         updateKeys(position, changed, prior);
         prefetchBucket(fullIndexKeyFromRecord(position));
+        prefetchPawnEntry(position.pawnKey);
         countNode();
         record.currentClass = madeClass;
         int moveClass = madeClass;

@@ -76,6 +76,18 @@ if(QUILLON_LTO)
   endif()
 endif()
 
+# Position-dependent code: the 32-bit program would otherwise give up a
+# register to address its tables. The option goes to every program that links
+# a core, since their objects cannot go into a position-independent one.
+if(QUILLON_LTO AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  foreach(bits 64 32)
+    if(TARGET quillon_core${bits} AND TARGET engine${bits})
+      target_compile_options(quillon_core${bits} PUBLIC -fno-pie)
+      target_link_options(quillon_core${bits} INTERFACE -no-pie)
+    endif()
+  endforeach()
+endif()
+
 if(QUILLON_PGO)
   foreach(bits 64 32)
     if(NOT (TARGET quillon_core${bits} AND TARGET engine${bits}))

@@ -1,8 +1,10 @@
 # The optimised build of the two programs: link-time optimisation, and with
 # GCC a profile-guided build trained on a short "bench" and two perft runs.
 #
-#   QUILLON_LTO  link engine64 and engine32 with link-time optimisation (default ON)
-#   QUILLON_PGO  compile their cores from a training profile (default ON with GCC
+#   QUILLON_LTO  link engine64 and engine32 with link-time optimisation, and on
+#                Linux compile their cores as position-dependent code (default ON
+#                with GCC in a Release build without QUILLON_TSAN)
+#   QUILLON_PGO  compile their cores from a training profile (default ON as well
 #                when the programs can run on the build machine)
 #
 # Only quillon_core64/32 and engine64/32 are touched. The core objects carry
@@ -40,10 +42,11 @@ endif()
 
 set(quillon_lto_default OFF)
 set(quillon_pgo_default OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+# A sanitised engine64 is for finding races, not for speed.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QUILLON_TSAN)
   set(quillon_lto_default ON)
   # A cross build cannot run its programs here to train them.
-  if(NOT CMAKE_CROSSCOMPILING AND NOT QUILLON_TSAN)
+  if(NOT CMAKE_CROSSCOMPILING)
     set(quillon_pgo_default ON)
   endif()
 endif()

@@ -14,6 +14,31 @@
 
 namespace {
 
+// The generators' writer: the counts live in registers while a list is
+// filled and are stored once at the end. Same capacities and overflow rules
+// as the list's own adders: a capture that finds its part full goes on in the
+// quiet part, a move that finds the quiet part full is dropped.
+struct Emitter {
+    int32_t* entry;
+    int quiets = 0;
+    int captures = 0;
+
+    explicit Emitter(MoveList& list) : entry(list.entry) {}
+    void quiet(Move move) {
+        if (quiets < MaxQuiets) entry[QuietBase + ++quiets] = move;
+    }
+    void quiet(int to, int base) { quiet(to * 128 + base); }
+    void capture(int to, int base) {
+        if (captures < MaxCaptures) entry[CaptureBase + ++captures] = to * 128 + base;
+        else quiet(to, base);
+    }
+    void finish() {
+        entry[0] = quiets;
+        entry[1] = captures;
+        entry[ExtensionCarryEntry] = 0;
+    }
+};
+
 template <int Side>
 struct Generator {
     using C = Colour<Side>;
@@ -42,64 +67,71 @@ struct Generator {
         return C::isEnemy(position.board[square]) || enPassantTarget(position, square);
     }
 
-    static void castling(Position& position, MoveList& list) {
+    static void castling(Position& position, Emitter& list) {
         const uint8_t* board = position.board;
         const int lost = C::castleLost(position);
         if (board[kingHome] != C::king) return;
         if (!(lost & KingsideLost) && board[kingHome + 1] == Empty && board[kingHome + 2] == Empty &&
             board[kingHome + 3] == C::rook && !isAttacked(position, kingHome + 1, Side))
-            appendQuiet(list, shortCastle);
+            list.quiet(shortCastle);
         if (!(lost & QueensideLost) && board[kingHome - 1] == Empty && board[kingHome - 2] == Empty &&
             board[kingHome - 3] == Empty && board[kingHome - 4] == C::rook &&
             !isAttacked(position, kingHome - 1, Side))
-            appendQuiet(list, longCastle);
+            list.quiet(longCastle);
     }
 
-    static void pawnMoves(const Position& position, MoveList& list, int from, int slot) {
+    static void pawnMoves(const Position& position, Emitter& list, int from, int slot) {
         const uint8_t* board = position.board;
         const int base = moveBase(from, slot) + PawnPromotionField;
         const int ahead = from + forward;
         if (board[ahead] == Empty) {
             if (relativeRank(from) == 7) {
-                addCapture(list, ahead, base);   // promotions are tried with the captures
+                list.capture(ahead, base);   // promotions are tried with the captures
             } else {
-                addQuiet(list, ahead, base);
-                if (relativeRank(from) == 2 && board[ahead + forward] == Empty) addQuiet(list, ahead + forward, base);
+                list.quiet(ahead, base);
+                if (relativeRank(from) == 2 && board[ahead + forward] == Empty) list.quiet(ahead + forward, base);
             }
         }
-        if (pawnTakes(position, from + firstCaptureStep)) addCapture(list, from + firstCaptureStep, base);
-        if (pawnTakes(position, from + secondCaptureStep)) addCapture(list, from + secondCaptureStep, base);
+        if (pawnTakes(position, from + firstCaptureStep)) list.capture(from + firstCaptureStep, base);
+        if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
     }
 
-    static void pawnCaptures(const Position& position, MoveList& list, int from, int slot) {
+    static void pawnCaptures(const Position& position, Emitter& list, int from, int slot) {
         const int base = moveBase(from, slot) + PawnPromotionField;
-        if (pawnTakes(position, from + firstCaptureStep)) addCapture(list, from + firstCaptureStep, base);
-        if (pawnTakes(position, from + secondCaptureStep)) addCapture(list, from + secondCaptureStep, base);
-        if (relativeRank(from) == 7 && position.board[from + forward] == Empty) addCapture(list, from + forward, base);
+        if (pawnTakes(position, from + firstCaptureStep)) list.capture(from + firstCaptureStep, base);
+        if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
+        if (relativeRank(from) == 7 && position.board[from + forward] == Empty) list.capture(from + forward, base);
     }
 
     template <bool CapturesOnly>
-    static void stepMoves(const uint8_t* board, MoveList& list, int from, int slot, const int* steps, int count) {
+    static void stepMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
         const int base = moveBase(from, slot);
         for (int k = 0; k < count; ++k) {
             const int to = from + steps[k];
-            if (C::isEnemy(board[to])) addCapture(list, to, base);
-            else if (!CapturesOnly && board[to] == Empty) addQuiet(list, to, base);
+            if (C::isEnemy(board[to])) list.capture(to, base);
+            else if (!CapturesOnly && board[to] == Empty) list.quiet(to, base);
         }
     }
 
+    // Every empty square along each step is a quiet move; the first occupied
+    // square a capture when it holds an enemy piece.
     template <bool CapturesOnly>
-    static void slideMoves(const uint8_t* board, MoveList& list, int from, int slot, const int* steps, int count) {
+    static void slideMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
         const int base = moveBase(from, slot);
         for (int k = 0; k < count; ++k) {
-            if constexpr (CapturesOnly) walkCaptures<Side>(board, list, from, steps[k], base);
-            else walkAll<Side>(board, list, from, steps[k], base);
+            const int step = steps[k];
+            int to = from + step;
+            while (board[to] == Empty) {
+                if constexpr (!CapturesOnly) list.quiet(to, base);
+                to += step;
+            }
+            if (C::isEnemy(board[to])) list.capture(to, base);
         }
     }
 
     // The moves of a bishop, knight, rook or queen, by its type.
     template <bool CapturesOnly>
-    static void pieceMoves(const uint8_t* board, MoveList& list, int from, int slot, int type) {
+    static void pieceMoves(const uint8_t* board, Emitter& list, int from, int slot, int type) {
         switch (type) {
         case KnightType: stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8); break;
         case BishopType: slideMoves<CapturesOnly>(board, list, from, slot, DiagonalSteps, 4); break;
@@ -110,7 +142,7 @@ struct Generator {
     }
 
     template <bool CapturesOnly>
-    static void pieceListMoves(Position& position, MoveList& list) {
+    static void pieceListMoves(Position& position, Emitter& list) {
         const uint8_t* pieces = C::pieces(position);
         const uint8_t* board = position.board;
         // Slots 0..7 hold pawns, promoted pieces and pieces beyond the standard set.
@@ -137,14 +169,16 @@ struct Generator {
     }
 
     static void all(Position& position, MoveList& list) {
-        clearCounts(list);
-        if (list.checkInfo() == 0) castling(position, list);
-        pieceListMoves<false>(position, list);
+        Emitter emitter(list);
+        if (list.checkInfo() == 0) castling(position, emitter);
+        pieceListMoves<false>(position, emitter);
+        emitter.finish();
     }
 
     static void captures(Position& position, MoveList& list) {
-        clearCounts(list);
-        pieceListMoves<true>(position, list);
+        Emitter emitter(list);
+        pieceListMoves<true>(position, emitter);
+        emitter.finish();
     }
 
     // ---- Check evasions: only legal moves are emitted. ----

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/colour.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -87,6 +88,110 @@ uint64_t countBySearchPath(Position& position, int depth) {
     return nodes;
 }
 
+// What the fast counter needs to know about the mover's king before looking
+// at its moves: the checkInfo value and the own pieces pinned against it.
+struct KingLines {
+    int checkInfo;
+    int pinCount;
+    int pinned[8];      // squares of pinned own pieces
+    int pinStep[8];     // the step from the king towards each of them
+};
+
+template <int Side>
+KingLines kingLines(const Position& position) {
+    using C = Colour<Side>;
+    using E = Colour<Side ^ 3>;
+    const uint8_t* board = position.board;
+    const int king = C::kingSquare(position);
+    KingLines lines;
+    lines.pinCount = 0;
+    int checker = 0, checkers = 0;
+    constexpr int behind = -E::forward;   // an enemy pawn checks from diagonally in front of the king
+    if (board[king + behind - 1] == E::pawn) checker = king + behind - 1, ++checkers;
+    if (board[king + behind + 1] == E::pawn) checker = king + behind + 1, ++checkers;
+    for (int step : KnightSteps)
+        if (board[king + step] == E::knight) checker = king + step, ++checkers;
+    for (int step : QueenSteps) {
+        const int slider = IsOrthogonal[step] ? E::rook : E::bishop;
+        int square = king + step;
+        while (board[square] == Empty) square += step;
+        int code = board[square];
+        if (code == slider || code == E::queen) {
+            checker = square;
+            ++checkers;
+            continue;
+        }
+        if (!C::isOwn(code)) continue;
+        int beyond = square + step;
+        while (board[beyond] == Empty) beyond += step;
+        code = board[beyond];
+        if (code == slider || code == E::queen) {
+            lines.pinned[lines.pinCount] = square;
+            lines.pinStep[lines.pinCount] = step;
+            ++lines.pinCount;
+        }
+    }
+    lines.checkInfo = checkers > 1 ? DoubleCheck : checker;
+    return lines;
+}
+
+// Whether a generated move of Side leaves its king safe, the king not being in
+// check: king moves by the square test, pinned pieces only along their line,
+// en-passant captures by the full line test (two pieces leave the rank).
+template <int Side>
+bool legalFromLines(Position& position, const KingLines& lines, Move move) {
+    using C = Colour<Side>;
+    const int to = moveTo(move);
+    if (moveSlot(move) == KingSlot) return isAttacked(position, to, Side) == 0;
+    const int from = moveFrom(move);
+    for (int k = 0; k < lines.pinCount; ++k)
+        if (lines.pinned[k] == from) return DirectionTable[to][C::kingSquare(position)] == lines.pinStep[k];
+    if (to == position.epSquare && position.board[from] == C::pawn) return exposesOwnKing(Side, position, move) == 0;
+    return true;
+}
+
+// Pawn moves onto the last rank count once per piece.
+template <int Side>
+int choicesOf(const Position& position, Move move) {
+    constexpr int lastRank = Side == White ? 8 : 1;
+    if (moveSlot(move) == KingSlot || position.board[moveFrom(move)] != Colour<Side>::pawn) return 1;
+    return RankOf[moveTo(move)] == lastRank ? 4 : 1;
+}
+
+// The fast counter: legality decided from the king's lines before any move is
+// made, the last ply counted from the move list without making its moves, and
+// the other moves made and taken back in place.
+template <int Side>
+uint64_t countFast(Position& position, int depth) {
+    MoveList list;
+    const KingLines lines = kingLines<Side>(position);
+    list.checkInfo() = lines.checkInfo;
+    if (lines.checkInfo) generateEvasions(Side, position, list);   // evasions are legal as generated
+    else generateMoves(Side, position, list);
+    if (depth <= 1) {
+        int leaves = 0;
+        forEachMove(list, [&](Move move) {
+            if (lines.checkInfo || legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
+        });
+        return static_cast<uint64_t>(leaves);
+    }
+    uint64_t nodes = 0;
+    forEachMove(list, [&](Move move) {
+        if (!lines.checkInfo && !legalFromLines<Side>(position, lines, move)) return;
+        const int choices = choicesOf<Side>(position, move);
+        for (int k = 0; k < choices; ++k) {
+            PositionTail tail;
+            saveTail(position, tail);
+            uint32_t changed, prior;
+            makeMove(position, move, changed, prior, PromotionPieces[k]);
+            nodes += countFast<Side ^ 3>(position, depth - 1);
+            restoreSquares(position, changed, prior);
+            restoreTail(position, tail);
+        }
+    });
+    return nodes;
+}
+
 int coordinateText(char* out, const Position& position, Move move, int promotionPiece) {
     int from = moveFrom(move);
     if (isCastling(move)) from = moveTo(move) < A7 ? E8 : E1;
@@ -99,6 +204,12 @@ int coordinateText(char* out, const Position& position, Move move, int promotion
 }  // namespace
 
 uint64_t perftCount(const Position& position, int depth) {
+    if (depth <= 0) return 1;
+    Position work = position;
+    return work.sideToMove == White ? countFast<White>(work, depth) : countFast<Black>(work, depth);
+}
+
+uint64_t perftCopyCount(const Position& position, int depth) {
     if (depth <= 0) return 1;
     return position.sideToMove == White ? countByCopy<White>(position, depth) : countByCopy<Black>(position, depth);
 }

@@ -56,6 +56,12 @@ void clearPawnHash();
 void usePawnCacheOnThisThread(bool use);
 // The cached entry for this pawn key, or null on a miss (all 32 bits compared).
 const PawnHashEntry* probePawnHash(int32_t pawnKey);
+// Asks for the entry's cache lines ahead of a probe; changes nothing else.
+inline void prefetchPawnEntry(int32_t pawnKey) {
+    const char* entry = reinterpret_cast<const char*>(&PawnHashTable[uint32_t(pawnKey) & PawnHashMask]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(PawnHashEntry) - 1);
+}
 // Computes the entry of the position's pawns, stores it and returns a copy.
 PawnHashEntry evaluatePawnStructure(const Position& position);
 // Blockaders and rooks behind passers while pieces are on the board.

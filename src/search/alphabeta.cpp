@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 #include "platform/clock.h"
 #include "search/gives_check.h"
@@ -338,6 +339,12 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         const int captured = position.board[to];
         uint32_t changed, prior;
         const int madeClass = makeMove(position, move, changed, prior, movePromotion(move));
+        // The child's keys first, so that its table bucket is on its way from
+        // memory while the mate-in-one tests run; the keys go back with the
+        // rest of the record in takeBack whichever way the move is scored.
+        updateKeys(position, changed, prior);
+        prefetchBucket(fullIndexKeyFromRecord(position));
+        prefetchPawnEntry(position.pawnKey);
         countNode();
         // The child's line is empty until the child writes one for this move:
         // a child that returns without a line of its own (a bound, a shortcut
@@ -373,7 +380,6 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
                     moveClass = ClassQueenWinning;
             }
 
-            updateKeys(position, changed, prior);
             const uint32_t childKey = fullIndexKeyFromRecord(position);
             repetitions = repetitionsOf(position, childKey);
             if (repetitions >= 2 || (node >= 3 && repetitions == 1)) {

@@ -4,9 +4,11 @@
 
 #include "board/attacks.h"
 #include "board/colour.h"
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 #include "search/gives_check.h"
 #include "search/node_state.h"
@@ -34,6 +36,24 @@ int captureValue(const Position& position, Move move) {
     const int from = moveFrom(move);
     if ((position.board[from] & 7) == PawnType) value += PawnCaptureBonus[Colour<Side>::relativeRank(RankOf[from])];
     return value;
+}
+
+// The pawn key after a capture or promotion, worked out before the move so
+// that the child's pawn entry can be fetched early. Only a hint for the cache:
+// a wrong guess costs a wasted fetch, never a different result.
+template <int Side>
+int32_t pawnKeyAfter(const Position& position, Move move) {
+    using C = Colour<Side>;
+    const uint32_t* own = Side == White ? WhitePawnKeys : BlackPawnKeys;
+    const uint32_t* enemy = Side == White ? BlackPawnKeys : WhitePawnKeys;
+    const int from = moveFrom(move), to = moveTo(move);
+    uint32_t key = static_cast<uint32_t>(position.pawnKey);
+    if (position.board[from] == C::pawn) {
+        key += own[to] - own[from];
+        if (to == position.epSquare) key -= enemy[to - C::forward];
+    }
+    if (position.board[to] == Colour<Side ^ 3>::pawn) key -= enemy[to];
+    return static_cast<int32_t>(key);
 }
 
 template <int Side>
@@ -127,6 +147,7 @@ int quiesceNode(int alpha, int beta, int ply) {
     const int count = list.captureCount();
     for (int k = 1; k <= count; ++k) {
         const Move move = list.capture(k);
+        prefetchPawnEntry(pawnKeyAfter<Side>(position, move));
         countNode();
         const int value = captureValue<Side>(position, move);
         if (value == PawnValue && value < margin) continue;

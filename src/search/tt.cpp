@@ -5,6 +5,7 @@
 #include <new>
 
 #include "eval/pawns.h"
+#include "platform/table_memory.h"
 
 TransTableRecord TransTable = {nullptr, 0, 0};
 
@@ -32,11 +33,11 @@ void setHashSize(int megabytes) {
 }
 
 static TransBucket* allocateBuckets(uint32_t count) {
-    return static_cast<TransBucket*>(std::calloc(count, sizeof(TransBucket)));
+    return static_cast<TransBucket*>(allocateTableMemory(std::size_t(count) * sizeof(TransBucket)));
 }
 
 void allocateTable(int exponent) {
-    std::free(TransTable.buckets);
+    releaseTableMemory(TransTable.buckets);
     TransTable.buckets = nullptr;
     uint32_t count = 1u << (exponent - 1);
     TransBucket* buckets = allocateBuckets(count);

@@ -50,6 +50,13 @@ constexpr int TableMoveSlack = 80, TableMoveMargin = 150;
 constexpr int FiftyMoveLimit = 100;    // half-moves; no stores from there on
 
 inline TransBucket& bucketFor(uint32_t fullIndexKey) { return TransTable.buckets[fullIndexKey & TransTable.mask]; }
+// Asks for the bucket's cache line ahead of the probe; changes nothing else.
+// A bucket may straddle two lines.
+inline void prefetchBucket(uint32_t fullIndexKey) {
+    const char* bucket = reinterpret_cast<const char*>(&bucketFor(fullIndexKey));
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + sizeof(TransBucket) - 1);
+}
 
 // Cut-off score from one matching slot, or NoTableScore. Rewrites a mate
 // score for the probing ply.

@@ -8,9 +8,11 @@ namespace {
 class Perft : public BoardTest {};
 
 // The search filters legality before making a move (evasions in check, the
-// square test for king moves, the pin test for the rest); counting the tree
-// that way must give the same leaves as making every move on a copy.
-TEST_F(Perft, SearchPathAgreesWithCopyMake) {
+// square test for king moves, the pin test for the rest), and the fast counter
+// decides it from the king's pins and checks without making the last ply:
+// counting the tree either way must give the same leaves as making every move
+// on a copy.
+TEST_F(Perft, FastAndSearchPathAgreeWithCopyMake) {
     struct Case {
         const char* name;
         const char* fen;
@@ -26,12 +28,14 @@ TEST_F(Perft, SearchPathAgreesWithCopyMake) {
         {"en passant victim shields the king diagonally", "7k/1b6/8/3pP3/8/8/6K1/8 w - d6 0 1", 4},
         {"double checks and discovered checks", "4k3/8/8/8/1b2r3/8/3R4/4K3 w - -", 4},
         {"evasions with many blockers", "4k3/r1n5/3n4/3p1p2/4R2r/8/6b1/1K6 b - -", 3},
+        {"a promotion that blocks a check", "K6r/3P4/8/8/8/8/8/7k w - - 0 1", 3},
     };
     for (const Case& c : cases) {
         Position position = fromFen(c.fen);
         const Position before = position;
-        const uint64_t byCopy = perftCount(position, c.depth);
+        const uint64_t byCopy = perftCopyCount(position, c.depth);
         EXPECT_GT(byCopy, 0u) << c.name;
+        EXPECT_EQ(perftCount(position, c.depth), byCopy) << c.name;
         EXPECT_EQ(perftSearchPathCount(position, c.depth), byCopy) << c.name;
         EXPECT_TRUE(samePosition(position, before)) << c.name << ": every move taken back";
     }
@@ -42,6 +46,8 @@ TEST_F(Perft, KnownCounts) {
     EXPECT_EQ(perftCount(position, 1), 48u);
     EXPECT_EQ(perftCount(position, 2), 2039u);
     EXPECT_EQ(perftCount(position, 0), 1u);
+    // Two king moves and the four pieces of the pawn that blocks on d8.
+    EXPECT_EQ(perftCount(fromFen("K6r/3P4/8/8/8/8/8/7k w - - 0 1"), 1), 6u);
 }
 
 }  // namespace

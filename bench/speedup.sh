@@ -9,9 +9,9 @@
 # BASELINE_BUILD_DIR: a build of an earlier commit, for instance
 #   git worktree add /tmp/quillon-base <commit> &&
 #   cmake -S /tmp/quillon-base -B /tmp/quillon-base/build && cmake --build /tmp/quillon-base/build -j2
-# Part 1, "bench" of engine64 and engine32 against the baseline's (the node
+# First, "bench" of engine64 and engine32 against the baseline's (the node
 # totals must be equal; the bitbases of BUILD_DIR are used by both).
-# Part 2, perft 6 from the start position and perft 5 of the castling and
+# Then perft 6 from the start position and perft 5 of the castling and
 # en-passant test position against "go perft" of /usr/games/stockfish (apt-get
 # install stockfish), when installed.
 set -eu

@@ -6,6 +6,7 @@ the book makes the engine leave that line for the rest of the process.
 The weights are read from the builder's listing of our opening lines, the
 source of the book the build puts beside the programs.
 """
+import glob
 import os
 import random
 import re
@@ -17,7 +18,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 
 BOOK = "TestBook.qcb"
-OPENINGS = os.path.join(os.path.dirname(__file__), "..", "..", "data", "openings.pgn")
+# The build makes the default book from every PGN file in data/.
+OPENINGS = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", "data", "*.pgn")))
 
 
 def first_moves_of_book():
@@ -27,7 +29,7 @@ def first_moves_of_book():
     Black), a knight move "Nf3" comes from b1/g1 (b8/g8).
     """
     tool = os.path.join(es.build_dir(), "bookmaker")
-    listing = subprocess.run([tool, "--dump", OPENINGS], capture_output=True, text=True, timeout=120,
+    listing = subprocess.run([tool, "--dump", *OPENINGS], capture_output=True, text=True, timeout=120,
                              check=True).stdout
     weights = {}
     for line in listing.splitlines():

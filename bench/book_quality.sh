@@ -1,6 +1,9 @@
 #!/bin/sh
-# Searches every leaf of the default opening lines with the engine and prints
-# the leaves that are worse than a threshold for the side that chose them.
+# Checks the default opening book: first how it fills the engine's fixed book
+# table (131,072 slots and a pool of 250,000 chained entries) and how long the
+# engine takes to start and quit with it and without it, then searches every
+# leaf of the opening lines with the engine and prints the leaves that are
+# worse than a threshold for the side that chose them.
 #
 #   bench/book_quality.sh [BUILD_DIR] [DEPTH] [THRESHOLD_CP] [JOBS] [PGN...]
 #
@@ -9,8 +12,9 @@
 # is reported (default -40), JOBS how many engines search at once (default 4),
 # PGN the lines (default every data/*.pgn, as the build uses them). A leaf
 # behind a move of the side that chose it that the lines mark as avoided
-# (weight 0) is searched but not reported: the engine never steers into it. Prints one line per reported leaf
-# and a summary; exit status 1 when any leaf was reported.
+# (weight 0) is searched but not reported: the engine never steers into it.
+# Prints one line per reported leaf and a summary; exit status 1 when any leaf
+# was reported.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -18,6 +22,38 @@ depth=${2:-10}
 threshold=${3:--40}
 jobs=${4:-4}
 [ $# -gt 4 ] && shift 4 || set -- "$here"/data/*.pgn
+
+if [ -f "$build/TestBook.qcb" ]; then
+    python3 - "$build/engine64" "$build/TestBook.qcb" <<'PYTHON'
+import os, shutil, statistics, struct, subprocess, sys, tempfile, time
+
+engine, book = os.path.abspath(sys.argv[1]), sys.argv[2]
+data = open(book, "rb").read()
+keys = {}
+for offset in range(0, len(data) - 9, 10):
+    lock, high, _, low = struct.unpack_from("<IHhH", data, offset)
+    keys[(high << 16 | low, lock)] = True
+buckets = {}
+for index, _ in keys:
+    buckets[index & 0x1FFFF] = buckets.get(index & 0x1FFFF, 0) + 1
+pool = sum(count - 1 for count in buckets.values())
+print("book: %d records, %d positions; %d of 131072 table slots and %d of 250000 pool slots used, "
+      "longest chain %d" % (len(data) // 10, len(keys), len(buckets), pool, max(buckets.values())))
+
+def start_and_quit(directory):
+    started = time.perf_counter()
+    subprocess.run([engine], input="quit\n", text=True, cwd=directory, stdout=subprocess.DEVNULL, check=True)
+    return 1000 * (time.perf_counter() - started)
+
+with tempfile.TemporaryDirectory() as empty, tempfile.TemporaryDirectory() as with_book:
+    shutil.copy(book, with_book)
+    runs = [(start_and_quit(empty), start_and_quit(with_book)) for _ in range(21)]
+without = statistics.median(run[0] for run in runs)
+loaded = statistics.median(run[1] for run in runs)
+print("start and quit (median of 21 whole-process runs): %.1f ms without the book, %.1f ms with it: "
+      "loading takes about %.1f ms" % (without, loaded, loaded - without))
+PYTHON
+fi
 
 "$build/bookmaker" --max-ply 28 --dump "$@" 2>/dev/null | python3 -c '
 import subprocess, sys, threading, time

@@ -58,8 +58,8 @@ class BookmakerTest(unittest.TestCase):
         found = re.search(r"(\d+) positions from (\d+) lines in (\d+) games \(0 skipped\), deepest ply 28", report)
         self.assertIsNotNone(found, report)
         positions, lines = int(found.group(1)), int(found.group(2))
-        self.assertGreater(lines, 250)
-        self.assertGreater(positions, 2000)
+        self.assertGreater(lines, 2000)
+        self.assertGreater(positions, 20000)
         self.assertEqual(os.path.getsize(book), 10 * positions)
 
     def test_faulty_games_are_reported_and_skipped(self):

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Plays a gauntlet of engine64 against Debian engines under xboard (no window,
-under Xvfb) and prints the score with an Elo estimate and a 95% interval.
+under Xvfb) and prints the score with an Elo estimate and a 95% interval, and
+how many of its own moves per game the engine played from its book (moves
+without a search report from the first move on, as White and as Black).
 
     bench/gauntlet.py --games 20 --tc 0:30 --inc 0 [--engine build/engine64]
-                      [--opponents phalanx,sjeng,fairymax]
+                      [--opponents phalanx,sjeng,fairymax] [--parallel]
+                      [--keep-pgn DIR]
+
+--parallel plays the matches against the opponents at the same time, one
+xboard each.
 
 Needs xboard, xvfb and the opponents (apt-get install xboard xvfb phalanx
 sjeng fairymax). Not part of the test run: it takes as long as the games do.
 """
 import argparse
+import concurrent.futures
 import math
 import os
 import re
@@ -39,6 +46,7 @@ def play_match(engine, opponent_command, games, tc, inc, work):
     minutes, _, seconds = tc.partition(":")
     game_seconds = 2 * (60 * float(minutes or 0) + float(seconds or 0)) + 200 * float(inc)
     gui = subprocess.Popen(["xvfb-run", "-a", "/usr/games/xboard", "-noGUI", "-xexit", "-xponder", "-autoflag",
+                            "-pgnExtendedInfo", "true",
                             "-fcp", engine, "-fd", engine_dir, "-scp", opponent_command, "-sd", opponent_dir,
                             "-tc", tc, "-inc", str(inc), "-mg", str(games), "-sgf", pgn],
                            cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -49,16 +57,42 @@ def play_match(engine, opponent_command, games, tc, inc, work):
         os.killpg(gui.pid, signal.SIGKILL)
         gui.wait()
         print("  (match timed out; counting the finished games)")
-    results = []
-    if os.path.exists(pgn):
-        text = open(pgn, errors="replace").read()
-        for white, black, result in re.findall(
-                r'\[White "([^"]*)"\].*?\[Black "([^"]*)"\].*?\[Result "([^"]*)"\]', text, re.S):
-            ours_white = "Quillon" in white
-            points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}.get(result)
-            if points is not None:
-                results.append(points if ours_white else 1.0 - points)
-    return results
+    results, book = [], []
+    text = open(pgn, errors="replace").read() if os.path.exists(pgn) else ""
+    for game in re.split(r"\n(?=\[Event )", text):
+        white = re.search(r'\[White "([^"]*)"\]', game)
+        result = re.search(r'\[Result "([^"]*)"\]', game)
+        if not white or not result:
+            continue
+        ours_white = "Quillon" in white.group(1)
+        points = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}.get(result.group(1))
+        if points is None:
+            continue
+        results.append(points if ours_white else 1.0 - points)
+        book.append((ours_white, book_moves(game, 0 if ours_white else 1)))
+    return results, book
+
+
+def book_moves(game, parity):
+    """The engine's own moves from the first on that came from its book.
+
+    xboard's extended PGN writes {score/depth time} after every move that was
+    searched and nothing after a book move.
+    """
+    movetext = game[game.rfind("]") + 1:]
+    moves = []   # (move, has a comment)
+    for token in re.findall(r"\{[^}]*\}|[^\s{}]+", movetext):
+        if token.startswith("{"):
+            if moves:
+                moves[-1] = (moves[-1][0], True)
+        elif re.match(r"[A-Za-z]", token):
+            moves.append((token, False))
+    count = 0
+    for index in range(parity, len(moves), 2):
+        if moves[index][1]:
+            break
+        count += 1
+    return count
 
 
 def elo(score):
@@ -87,21 +121,48 @@ def main():
     parser.add_argument("--inc", default="0", help="increment in seconds")
     parser.add_argument("--opponents", default="phalanx,sjeng",
                         help="comma-separated; fairymax is known to wedge xboard at times")
+    parser.add_argument("--parallel", action="store_true", help="play the opponents' matches at the same time")
+    parser.add_argument("--keep-pgn", help="copy each match's games to DIR/OPPONENT.pgn")
     args = parser.parse_args()
     engine = os.path.abspath(args.engine)
-    everything = []
+    names = []
     for name in args.opponents.split(","):
-        if not os.path.exists(OPPONENTS[name].split()[0]):
+        if os.path.exists(OPPONENTS[name].split()[0]):
+            names.append(name)
+        else:
             print("%-9s not installed (apt-get install %s)" % (name, name))
-            continue
+
+    def match(name):
         work = tempfile.mkdtemp(prefix="quillon-gauntlet-")
         try:
-            results = play_match(engine, OPPONENTS[name], args.games, args.tc, args.inc, work)
+            outcome = play_match(engine, OPPONENTS[name], args.games, args.tc, args.inc, work)
+            if args.keep_pgn and os.path.exists(os.path.join(work, "games.pgn")):
+                os.makedirs(args.keep_pgn, exist_ok=True)
+                shutil.copy(os.path.join(work, "games.pgn"), os.path.join(args.keep_pgn, name + ".pgn"))
+            return outcome
         finally:
             shutil.rmtree(work, ignore_errors=True)
-        everything += results
-        print("%-9s %s" % (name, summary(results)), flush=True)
+
+    everything, all_book = [], []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(names) if args.parallel else 1) as pool:
+        for name, (results, book) in zip(names, pool.map(match, names)):
+            everything += results
+            all_book += book
+            print("%-9s %s" % (name, summary(results)), flush=True)
+            print("%-9s %s" % ("", book_summary(book)), flush=True)
     print("%-9s %s" % ("all", summary(everything)))
+    print("%-9s %s" % ("", book_summary(all_book)))
+
+
+def book_summary(book):
+    if not book:
+        return "book: no games"
+    counts = sorted(count for _, count in book)
+    white = [count for ours_white, count in book if ours_white]
+    black = [count for ours_white, count in book if not ours_white]
+    mean = lambda values: sum(values) / len(values) if values else 0.0
+    return "book moves per game %.1f (median %d; as White %.1f, as Black %.1f)" % (
+        mean(counts), counts[len(counts) // 2], mean(white), mean(black))
 
 
 if __name__ == "__main__":

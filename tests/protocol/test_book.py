@@ -6,6 +6,7 @@ the book makes the engine leave that line for the rest of the process.
 The weights are read from the builder's listing of our opening lines, the
 source of the book the build puts beside the programs.
 """
+import glob
 import os
 import random
 import re
@@ -17,26 +18,30 @@ sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 
 BOOK = "TestBook.qcb"
-OPENINGS = os.path.join(os.path.dirname(__file__), "..", "..", "data", "openings.pgn")
+# The build makes the default book from every PGN file in data/.
+OPENINGS = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", "data", "*.pgn")))
 
 
 def first_moves_of_book():
     """{(side to move, coordinates): weight} for the first move of each colour.
 
     From the start position and after 1.e4: a pawn move "e4" is e2e4 (e7e5 for
-    Black), a knight move "Nf3" comes from b1/g1 (b8/g8).
+    Black), a knight move "Nf3" comes from b1/g1 (b8/g8). Lines that start
+    from a set-up position list their moves from there, so a position counts
+    only when its board shows it was reached from the start position.
     """
     tool = os.path.join(es.build_dir(), "bookmaker")
-    listing = subprocess.run([tool, "--dump", OPENINGS], capture_output=True, text=True, timeout=120,
+    listing = subprocess.run([tool, "--dump", *OPENINGS], capture_output=True, text=True, timeout=120,
                              check=True).stdout
     weights = {}
     for line in listing.splitlines():
         weight, depth, _, fen_and_path = line.split(" ", 3)
-        path = fen_and_path.split(" ; ", 1)[1].split()
+        fen, path = fen_and_path.split(" ; ", 1)
+        path, ranks = path.split(), fen.split()[0].split("/")
         san = None
-        if depth == "1":
+        if depth == "1" and path[0] == "1." and ranks[:2] == ["rnbqkbnr", "pppppppp"]:
             san, side, pawn_rank = path[1], "w", "2"
-        elif depth == "2" and path[1] == "e4":
+        elif depth == "2" and path[:2] == ["1.", "e4"] and ranks[4:] == ["4P3", "8", "PPPP1PPP", "RNBQKBNR"]:
             san, side, pawn_rank = path[2], "b", "7"
         if san is None:
             continue

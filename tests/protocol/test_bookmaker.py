@@ -3,6 +3,7 @@
 Weights are checked through the builder's listing (--dump), which prints every
 stored position with its weight and the first line that reached it.
 """
+import glob
 import os
 import random
 import re
@@ -14,7 +15,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 
-OPENINGS = os.path.join(os.path.dirname(__file__), "..", "..", "data", "openings.pgn")
+# The build makes the default book from every PGN file in data/.
+OPENINGS = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", "data", "*.pgn")))
 
 
 class BookmakerTest(unittest.TestCase):
@@ -49,15 +51,15 @@ class BookmakerTest(unittest.TestCase):
 
     def test_default_lines_are_all_read(self):
         book = os.path.join(self.dir.name, "TestBook.qcb")
-        result = self.run_tool("--max-ply", "20", "-o", book, OPENINGS)
+        result = self.run_tool("--max-ply", "28", "-o", book, *OPENINGS)
         report = result.stdout.decode()
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(result.stderr, b"")
-        found = re.search(r"(\d+) positions from (\d+) lines in (\d+) games \(0 skipped\), deepest ply 20", report)
+        found = re.search(r"(\d+) positions from (\d+) lines in (\d+) games \(0 skipped\), deepest ply 28", report)
         self.assertIsNotNone(found, report)
         positions, lines = int(found.group(1)), int(found.group(2))
-        self.assertGreater(lines, 250)
-        self.assertGreater(positions, 2000)
+        self.assertGreater(lines, 2000)
+        self.assertGreater(positions, 20000)
         self.assertEqual(os.path.getsize(book), 10 * positions)
 
     def test_faulty_games_are_reported_and_skipped(self):

@@ -36,28 +36,7 @@ std::string fenOf(const Position& position) {
     return text;
 }
 
-class BitbaseTheoryTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        buildEvalTables();
-        keyRandom();
-        saved = new SavedBitbases;
-        const std::string directory = QUILLON_BINARY_DIR "/";
-        const char* names[] = {"KPK.qbb", "KPKP.qbb", "KPKQ.qbb", "KPPKP.qbb", "KPKR.qbb", "KPPK.qbb"};
-        loaded = true;
-        for (int k = 0; k < 6; ++k)
-            loaded &= loadBitbase(*SavedBitbases::Bases[k], (directory + names[k]).c_str()) == 1;
-    }
-    static void TearDownTestSuite() {
-        delete saved;
-        saved = nullptr;
-    }
-    void SetUp() override {
-        if (!loaded) GTEST_SKIP() << "bitbase files not generated in the build directory";
-    }
-    static inline bool loaded = false;
-    static inline SavedBitbases* saved = nullptr;
-};
+class BitbaseTheoryTest : public GeneratedBitbasesTest {};
 
 // ---- what the files (and the trivial endings) say about "side wins" ----
 

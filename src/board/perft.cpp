@@ -19,6 +19,23 @@ namespace {
 // A pawn move onto the last rank counts once for every piece it may become.
 constexpr int PromotionPieces[4] = {QueenType, RookType, BishopType, KnightType};
 
+// Makes move in place with each of its first choices of promotion piece in
+// turn, adds what count finds below it, and takes the move back.
+template <typename Count>
+uint64_t countBelowEachChoice(Position& position, Move move, int choices, Count count) {
+    uint64_t nodes = 0;
+    for (int k = 0; k < choices; ++k) {
+        PositionTail tail;
+        saveTail(position, tail);
+        uint32_t changed, prior;
+        makeMove(position, move, changed, prior, PromotionPieces[k]);
+        nodes += count(position);
+        restoreSquares(position, changed, prior);
+        restoreTail(position, tail);
+    }
+    return nodes;
+}
+
 bool isPromotion(const Position& position, Move move) {
     if (isCastling(move) || (position.board[moveFrom(move)] & 7) != PawnType) return false;
     const int rank = RankOf[moveTo(move)];
@@ -75,15 +92,8 @@ uint64_t countBySearchPath(Position& position, int depth) {
             nodes += choices;
             return;
         }
-        for (int k = 0; k < choices; ++k) {
-            PositionTail tail;
-            saveTail(position, tail);
-            uint32_t changed, prior;
-            makeMove(position, move, changed, prior, PromotionPieces[k]);
-            nodes += countBySearchPath<Side ^ 3>(position, depth - 1);
-            restoreSquares(position, changed, prior);
-            restoreTail(position, tail);
-        }
+        nodes += countBelowEachChoice(position, move, choices,
+                                      [depth](Position& after) { return countBySearchPath<Side ^ 3>(after, depth - 1); });
     });
     return nodes;
 }
@@ -179,15 +189,8 @@ uint64_t countFast(Position& position, int depth) {
     forEachMove(list, [&](Move move) {
         if (!lines.checkInfo && !legalFromLines<Side>(position, lines, move)) return;
         const int choices = choicesOf<Side>(position, move);
-        for (int k = 0; k < choices; ++k) {
-            PositionTail tail;
-            saveTail(position, tail);
-            uint32_t changed, prior;
-            makeMove(position, move, changed, prior, PromotionPieces[k]);
-            nodes += countFast<Side ^ 3>(position, depth - 1);
-            restoreSquares(position, changed, prior);
-            restoreTail(position, tail);
-        }
+        nodes += countBelowEachChoice(position, move, choices,
+                                      [depth](Position& after) { return countFast<Side ^ 3>(after, depth - 1); });
     });
     return nodes;
 }

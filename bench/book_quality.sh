@@ -13,8 +13,10 @@
 # PGN the lines (default every data/*.pgn, as the build uses them). A leaf
 # behind a move of the side that chose it that the lines mark as avoided
 # (weight 0) is searched but not reported: the engine never steers into it.
-# Prints one line per reported leaf and a summary; exit status 1 when any leaf
-# was reported.
+# It also reports every position the engine would choose though the lines only
+# write it as the opponent's move in an answer to a rare move (a line from a
+# set-up position). Prints one line per reported leaf or position and a
+# summary; exit status 1 when any was reported.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -126,6 +128,27 @@ def chooser_avoided(start, entries_by_line, line):
             return True
     return False
 
+# A line that starts from a set-up position is written for the side to move
+# there, answering the other side's move; the other side's moves in it must
+# carry weight 0 unless a line written for that side reaches the position too,
+# or a transposition would let the engine choose them (after 1. e4 e5 the
+# answer lines to 1. f3 e5 2. e4 would offer 2. f3).
+written_for = set()
+for start, entries in groups:
+    for _, _, _, fen, _ in entries:
+        mover = "b" if fen.split()[1] == "w" else "w"
+        if not start or mover == start.split()[1]:
+            written_for.add(position_of(fen))
+leaks = []
+for start, entries in groups:
+    for _, _, _, fen, line in entries:
+        position = position_of(fen)
+        if position not in written_for and weight_at.get(position):
+            leaks.append("[FEN \"%s\"] %s" % (start, line))
+            written_for.add(position)
+for leak in leaks:
+    print("chosen though only written as the opponent's move:", leak)
+
 # One search per leaf position; it is reported when any line that reaches it
 # is one the side that chose it can steer into.
 leaves = {}
@@ -210,9 +233,11 @@ for thread in threads:
     thread.start()
 for thread in threads:
     thread.join()
+print("book quality: %d positions the engine would choose though only written as the opponent's move"
+      % len(leaks))
 print("book quality: %d leaf positions (%d from set-up starts in %d groups) searched to depth %d in %.0f s, "
       "%d worse than %d cp (%d more behind avoided moves)"
       % (state["searched"], sum(1 for record in work if record["open"] and record["open"][1]), len(groups) - 1,
          depth, time.monotonic() - started, state["reported"], threshold, state["avoided"]))
-sys.exit(1 if state["reported"] else 0)
+sys.exit(1 if state["reported"] or leaks else 0)
 PYTHON

@@ -13,8 +13,10 @@
 # PGN the lines (default every data/*.pgn, as the build uses them). A leaf
 # behind a move of the side that chose it that the lines mark as avoided
 # (weight 0) is searched but not reported: the engine never steers into it.
-# Prints one line per reported leaf and a summary; exit status 1 when any leaf
-# was reported.
+# It also reports every position the engine would choose though the lines only
+# write it as the opponent's move in an answer to a rare move (a line from a
+# set-up position). Prints one line per reported leaf or position and a
+# summary; exit status 1 when any was reported.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -55,25 +57,114 @@ print("start and quit (median of 21 whole-process runs): %.1f ms without the boo
 PYTHON
 fi
 
-"$build/bookmaker" --max-ply 28 --dump "$@" 2>/dev/null | python3 -c '
-import subprocess, sys, threading, time
+python3 - "$build/bookmaker" "$build/engine64" "$depth" "$threshold" "$jobs" "$@" <<'PYTHON'
+import os, re, subprocess, sys, tempfile, threading, time
 
-engine_path, depth, threshold, jobs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-listing = [line.rstrip("\n") for line in sys.stdin]
-weight_of = {}
-for entry in listing:
-    weight, _, _, rest = entry.split(" ", 3)
-    weight_of[rest.split(" ; ", 1)[1]] = weight
-leaves = [entry for entry in listing if entry.split(" ", 3)[2] == "leaf"]
+bookmaker, engine_path = sys.argv[1], sys.argv[2]
+depth, threshold, jobs = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+inputs = sys.argv[6:]
 
-def avoided(line):
-    """Whether the side that made the last move made a move marked avoided on the way."""
+def dump(paths):
+    """The bookmaker's listing of the book built from these files: (weight, ply, leaf, fen, line)."""
+    listing = subprocess.run([bookmaker, "--max-ply", "28", "--dump"] + paths, capture_output=True, text=True,
+                             check=True).stdout
+    entries = []
+    for entry in listing.splitlines():
+        weight, ply, kind, rest = entry.split(" ", 3)
+        fen, _, line = rest.partition(" ; ")
+        entries.append((int(weight), int(ply), kind == "leaf", fen, line))
+    return entries
+
+def position_of(fen):
+    return " ".join(fen.split()[:4])
+
+# The whole book decides the weights and which positions are leaves.
+book = dump(inputs)
+weight_at = {position_of(fen): weight for weight, _, _, fen, _ in book}
+leaf_at = {position_of(fen) for _, _, leaf, fen, _ in book if leaf}
+
+# The listing names each position by the moves that first reached it, counted
+# from where its line starts; lines that start from a set-up position would be
+# ambiguous there, so the lines are listed once more, in groups by their start
+# (the start position or one set-up position), to tell each line's positions.
+games = {}
+for name in inputs:
+    tags, movetext = [], []
+    for text in open(name):
+        text = text.strip()
+        if not movetext and (not text or text.startswith(";")):
+            continue
+        if not movetext and text.startswith("["):
+            tags.append(text)
+            continue
+        movetext.append(text)
+        if re.search(r"(^|\s)(\*|1-0|0-1|1/2-1/2)$", text):
+            fen = next((re.match(r'\[FEN "([^"]*)"\]', tag).group(1) for tag in tags if tag.startswith("[FEN ")), "")
+            games.setdefault(position_of(fen) if fen else "", []).append("\n".join(tags + [" ".join(movetext)]))
+            tags, movetext = [], []
+groups = []
+with tempfile.TemporaryDirectory() as scratch:
+    for number, (start, texts) in enumerate(sorted(games.items())):
+        path = os.path.join(scratch, "group%d.pgn" % number)
+        with open(path, "w") as file:
+            file.write("\n\n".join(texts) + "\n")
+        groups.append((start, dump([path])))
+
+def chooser_avoided(start, entries_by_line, line):
+    """Whether the side that made the last move of the line can never steer into it: one of its moves on
+    the way is marked avoided (weight 0), or the line starts from a set-up position that side's own move
+    led to and that is not a chosen book position."""
     words = line.split()
     moves = [k for k, word in enumerate(words) if not word[0].isdigit()]
     for count in range(len(moves), 0, -2):
-        if weight_of.get(" ".join(words[:moves[count - 1] + 1])) == "0":
+        fen = entries_by_line.get(" ".join(words[:moves[count - 1] + 1]))
+        if fen is not None and weight_at.get(position_of(fen)) == 0:
+            return True
+    if start:
+        # The side to move at the start is the opponent of the side whose move led there.
+        to_move = start.split()[1]
+        chooser = "w" if len(moves) % 2 == (1 if to_move == "w" else 0) else "b"
+        if chooser != to_move and not weight_at.get(start):
             return True
     return False
+
+# A line that starts from a set-up position is written for the side to move
+# there, answering the other side's move; the other side's moves in it must
+# carry weight 0 unless a line written for that side reaches the position too,
+# or a transposition would let the engine choose them (after 1. e4 e5 the
+# answer lines to 1. f3 e5 2. e4 would offer 2. f3).
+written_for = set()
+for start, entries in groups:
+    for _, _, _, fen, _ in entries:
+        mover = "b" if fen.split()[1] == "w" else "w"
+        if not start or mover == start.split()[1]:
+            written_for.add(position_of(fen))
+leaks = []
+for start, entries in groups:
+    for _, _, _, fen, line in entries:
+        position = position_of(fen)
+        if position not in written_for and weight_at.get(position):
+            leaks.append("[FEN \"%s\"] %s" % (start, line))
+            written_for.add(position)
+for leak in leaks:
+    print("chosen though only written as the opponent's move:", leak)
+
+# One search per leaf position; it is reported when any line that reaches it
+# is one the side that chose it can steer into.
+leaves = {}
+for start, entries in groups:
+    entries_by_line = {line: fen for _, _, _, fen, line in entries}
+    for _, ply, _, fen, line in entries:
+        position = position_of(fen)
+        if position not in leaf_at:
+            continue
+        record = leaves.setdefault(position, {"fen": fen, "ply": ply, "open": None, "line": line})
+        if not chooser_avoided(start, entries_by_line, line) and record["open"] is None:
+            record["open"] = (line, start)
+missing = leaf_at - set(leaves)
+if missing:
+    sys.exit("book quality: %d leaves of the book are in no line group" % len(missing))
+work = sorted(leaves.values(), key=lambda record: record["fen"])
 lock = threading.Lock()
 state = {"next": 0, "searched": 0, "reported": 0, "avoided": 0}
 
@@ -112,26 +203,26 @@ def worker():
         pass
     while True:
         with lock:
-            if state["next"] >= len(leaves):
+            if state["next"] >= len(work):
                 break
-            entry = leaves[state["next"]]
+            record = work[state["next"]]
             state["next"] += 1
-        weight, ply, _, rest = entry.split(" ", 3)
-        fen, line = rest.split(" ; ", 1)
-        score = search(engine, fen)
+        score = search(engine, record["fen"])
         with lock:
             state["searched"] += 1
             if score is None:
-                print("no score for", fen, ";", line, flush=True)
+                print("no score for", record["fen"], ";", record["line"], flush=True)
                 continue
             chooser_score = -score      # UCI scores are from the side to move, the chooser is the other side
             if chooser_score < threshold:
-                if avoided(line):
+                if record["open"] is None:
                     state["avoided"] += 1
                     continue
+                line, start = record["open"]
                 state["reported"] += 1
-                print("%+5d cp for the side that chose it (weight %s, ply %s): %s"
-                      % (chooser_score, weight, ply, line), flush=True)
+                print("%+5d cp for the side that chose it (weight %d, ply %d): %s%s"
+                      % (chooser_score, weight_at[position_of(record["fen"])], record["ply"],
+                         "[FEN \"%s\"] " % start if start else "", line), flush=True)
     engine.stdin.write("quit\n")
     engine.stdin.flush()
     engine.wait()
@@ -142,7 +233,11 @@ for thread in threads:
     thread.start()
 for thread in threads:
     thread.join()
-print("book quality: %d leaves searched to depth %d in %.0f s, %d worse than %d cp (%d more behind avoided moves)"
-      % (state["searched"], depth, time.monotonic() - started, state["reported"], threshold, state["avoided"]))
-sys.exit(1 if state["reported"] else 0)
-' "$build/engine64" "$depth" "$threshold" "$jobs"
+print("book quality: %d positions the engine would choose though only written as the opponent's move"
+      % len(leaks))
+print("book quality: %d leaf positions (%d from set-up starts in %d groups) searched to depth %d in %.0f s, "
+      "%d worse than %d cp (%d more behind avoided moves)"
+      % (state["searched"], sum(1 for record in work if record["open"] and record["open"][1]), len(groups) - 1,
+         depth, time.monotonic() - started, state["reported"], threshold, state["avoided"]))
+sys.exit(1 if state["reported"] or leaks else 0)
+PYTHON

@@ -6,10 +6,12 @@ without a search report from the first move on, as White and as Black).
 
     bench/gauntlet.py --games 20 --tc 0:30 --inc 0 [--engine build/engine64]
                       [--opponents phalanx,sjeng,fairymax] [--parallel]
-                      [--keep-pgn DIR]
+                      [--matches N] [--keep-pgn DIR]
 
 --parallel plays the matches against the opponents at the same time, one
-xboard each.
+xboard each; --matches N splits each opponent's games into N matches of about
+equal, even length (so that each keeps the colours balanced) played at the same
+time, one xboard each.
 
 Needs xboard, xvfb and the opponents (apt-get install xboard xvfb phalanx
 sjeng fairymax). Not part of the test run: it takes as long as the games do.
@@ -122,7 +124,9 @@ def main():
     parser.add_argument("--opponents", default="phalanx,sjeng",
                         help="comma-separated; fairymax is known to wedge xboard at times")
     parser.add_argument("--parallel", action="store_true", help="play the opponents' matches at the same time")
-    parser.add_argument("--keep-pgn", help="copy each match's games to DIR/OPPONENT.pgn")
+    parser.add_argument("--matches", type=int, default=1,
+                        help="split each opponent's games into this many matches played at the same time")
+    parser.add_argument("--keep-pgn", help="copy each opponent's games to DIR/OPPONENT.pgn")
     args = parser.parse_args()
     engine = os.path.abspath(args.engine)
     names = []
@@ -132,26 +136,48 @@ def main():
         else:
             print("%-9s not installed (apt-get install %s)" % (name, name))
 
-    def match(name):
+    def split(games, parts):
+        """Match lengths adding up to games, as even as possible and each even while that can be."""
+        pairs, odd = divmod(games, 2)
+        lengths = [2 * (pairs // parts + (1 if k < pairs % parts else 0)) for k in range(parts)]
+        lengths[-1] += odd
+        return [length for length in lengths if length > 0]
+
+    jobs = [(name, games) for name in names for games in split(args.games, max(1, args.matches))]
+    kept = {}
+
+    def match(job):
+        name, games = job
         work = tempfile.mkdtemp(prefix="quillon-gauntlet-")
         try:
-            outcome = play_match(engine, OPPONENTS[name], args.games, args.tc, args.inc, work)
+            outcome = play_match(engine, OPPONENTS[name], games, args.tc, args.inc, work)
             if args.keep_pgn and os.path.exists(os.path.join(work, "games.pgn")):
-                os.makedirs(args.keep_pgn, exist_ok=True)
-                shutil.copy(os.path.join(work, "games.pgn"), os.path.join(args.keep_pgn, name + ".pgn"))
+                kept.setdefault(name, []).append(open(os.path.join(work, "games.pgn"), errors="replace").read())
             return outcome
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
     everything, all_book = [], []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(names) if args.parallel else 1) as pool:
-        for name, (results, book) in zip(names, pool.map(match, names)):
-            everything += results
-            all_book += book
-            print("%-9s %s" % (name, summary(results)), flush=True)
-            print("%-9s %s" % ("", book_summary(book)), flush=True)
+    workers = len(jobs) if args.parallel else max(1, args.matches)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        outcomes = list(pool.map(match, jobs))
+    for name in names:
+        results, book = [], []
+        for (job_name, _), (job_results, job_book) in zip(jobs, outcomes):
+            if job_name == name:
+                results += job_results
+                book += job_book
+        everything += results
+        all_book += book
+        print("%-9s %s" % (name, summary(results)), flush=True)
+        print("%-9s %s" % ("", book_summary(book)), flush=True)
     print("%-9s %s" % ("all", summary(everything)))
     print("%-9s %s" % ("", book_summary(all_book)))
+    if args.keep_pgn:
+        os.makedirs(args.keep_pgn, exist_ok=True)
+        for name, texts in kept.items():
+            with open(os.path.join(args.keep_pgn, name + ".pgn"), "w") as file:
+                file.write("\n".join(text.rstrip("\n") + "\n" for text in texts))
 
 
 def book_summary(book):

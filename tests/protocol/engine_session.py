@@ -150,6 +150,22 @@ class EngineSession:
         self.close()
 
 
+def uci_session():
+    """A new engine that has finished its UCI handshake."""
+    engine = EngineSession()
+    engine.send("uci")
+    engine.read_until(lambda t: t == "uciok")
+    return engine
+
+
+def winboard_session():
+    """A new engine that has finished its WinBoard protocol 2 handshake."""
+    engine = EngineSession()
+    engine.send("xboard", "protover 2")
+    engine.read_until(lambda t: t == "feature done=1")
+    return engine
+
+
 def main():
     """Entry point for a test script: python3 test_x.py --engine PATH [--build-dir DIR]."""
     global ARGS

@@ -87,20 +87,6 @@ def thinking_moves(text, white):
     return moves
 
 
-def uci_session():
-    engine = es.EngineSession()
-    engine.send("uci")
-    engine.read_until(lambda t: t == "uciok")
-    return engine
-
-
-def winboard_session():
-    engine = es.EngineSession()
-    engine.send("xboard", "protover 2")
-    engine.read_until(lambda t: t == "feature done=1")
-    return engine
-
-
 def best_move(engine, timeout=30.0):
     lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout)
     return BESTMOVE.match(lines[-1]).group(1), lines[:-1]
@@ -124,7 +110,7 @@ class ReportedLinesReplay(unittest.TestCase):
             self.assertTrue(rules.is_checkmate(position), thinking.group(0))
 
     def test_uci_pv_lines_and_best_moves_are_legal(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             for fen in both_colours(MATES):
                 engine.send("position fen " + fen, "go wtime 600000 btime 600000 depth 6")
                 best, lines = best_move(engine)
@@ -135,7 +121,7 @@ class ReportedLinesReplay(unittest.TestCase):
                         self.assert_legal_line(fen, match.group(1).split(), line)
 
     def test_winboard_thinking_lines_and_stat01_are_legal(self):
-        with winboard_session() as engine:
+        with es.winboard_session() as engine:
             engine.send("post", "level 0 60 0", "sd 6")
             for fen in both_colours(MATES[:8]):
                 white = side_of(fen)
@@ -175,7 +161,7 @@ class InputNeverEndsTheEngine(unittest.TestCase):
             with self.subTest(protocol=protocol, later=later):
                 moves = self.CHECKED + ["Null"] + later
                 if protocol == "uci":
-                    with uci_session() as engine:
+                    with es.uci_session() as engine:
                         engine.send("position startpos moves " + " ".join(moves), "go depth 3")
                         best, _ = best_move(engine)
                         self.assertIn(best, answers)
@@ -183,7 +169,7 @@ class InputNeverEndsTheEngine(unittest.TestCase):
                         engine.read_until(lambda t: t == "readyok")
                         self.assertIsNone(engine.proc.poll(), "the engine is still running")
                 else:
-                    with winboard_session() as engine:
+                    with es.winboard_session() as engine:
                         engine.send("new", "force", *moves, "go")
                         lines = engine.read_until(lambda t: t.startswith("move "))
                         self.assertIn(coordinate(MOVE_LINE.match(lines[-1]).group(1), False), answers)
@@ -191,7 +177,7 @@ class InputNeverEndsTheEngine(unittest.TestCase):
                         self.assertIsNone(engine.proc.poll(), "the engine is still running")
 
     def test_exit_ends_analysis(self):
-        with winboard_session() as engine:
+        with es.winboard_session() as engine:
             engine.send("post", "new", "analyze")
             engine.read_until(lambda t: THINKING.match(t) is not None)
             engine.send("exit")
@@ -234,7 +220,7 @@ class ClocksAreClamped(unittest.TestCase):
         for protocol, line, long_think in self.CASES:
             with self.subTest(line):
                 if protocol == "uci":
-                    with uci_session() as engine:
+                    with es.uci_session() as engine:
                         engine.send("position startpos", line)
                         if long_think:
                             lines = engine.read_until(
@@ -246,7 +232,7 @@ class ClocksAreClamped(unittest.TestCase):
                         best, _ = best_move(engine)
                         self.assertIn(best, rules.legal_moves(start))
                 else:
-                    with winboard_session() as engine:
+                    with es.winboard_session() as engine:
                         value = line.split()[1]
                         engine.send("new", "post", "level 0 5 0", line, "otim " + value, "go")
                         lines = engine.read_until(lambda t: THINKING.match(t) is not None or t.startswith("move "))
@@ -270,7 +256,7 @@ class MoveTexts(unittest.TestCase):
     ]
 
     def test_moves_are_taken_or_refused(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             for name, fen, moves, answering in self.CASES:
                 with self.subTest(name):
                     engine.send("position fen %s moves %s" % (fen, moves), "go depth 1")
@@ -281,7 +267,7 @@ class MoveTexts(unittest.TestCase):
                     self.assertIn(best, rules.legal_moves(position) or ["0000"], name)
 
     def test_winboard_plays_the_218th_kind_of_move(self):
-        with winboard_session() as engine:
+        with es.winboard_session() as engine:
             # The move leaves Black without a move: the game ends with it.
             engine.send("new", "force", "setboard " + MOST_MOVES, "f1e1")
             self.assertEqual(rules.legal_moves(rules.play(rules.parse_fen(MOST_MOVES), "f1e1")), [])
@@ -297,7 +283,7 @@ class LevelWithSeconds(unittest.TestCase):
 
     def test_the_increment_after_a_base_with_seconds_is_read(self):
         for name, levels, tag in self.CASES:
-            with self.subTest(name), winboard_session() as engine:
+            with self.subTest(name), es.winboard_session() as engine:
                 engine.send("new", *levels)
                 engine.send("force", "e2e4", "e7e5", "result 1-0")
                 engine.ping()

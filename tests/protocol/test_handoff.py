@@ -21,13 +21,6 @@ FIXED_DEPTH = "go depth 6 movetime 1000000"
 INFO_NODES = re.compile(r"^info depth (\d+) .* nodes (\d+) ")
 
 
-def uci_session():
-    engine = es.EngineSession()
-    engine.send("uci")
-    engine.read_until(lambda t: t == "uciok")
-    return engine
-
-
 def best_move(engine, timeout=30.0):
     lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout)
     return lines[-1], lines[:-1]
@@ -41,13 +34,6 @@ def fixed_depth_nodes(engine):
     depths = [m for m in depths if m and m.group(1) == "6"]
     assert depths, info
     return int(depths[-1].group(2))
-
-
-def winboard_session():
-    engine = es.EngineSession()
-    engine.send("xboard", "protover 2")
-    engine.read_until(lambda t: t == "feature done=1")
-    return engine
 
 
 def evaluation(engine):
@@ -66,10 +52,10 @@ class TableChangesDuringASearch(unittest.TestCase):
     def test_a_change_asked_for_during_a_search_applies_once_it_is_over(self):
         for name, before, change, reference_setup in self.CASES:
             with self.subTest(name):
-                with uci_session() as reference:
+                with es.uci_session() as reference:
                     reference.send(*reference_setup)
                     expected = fixed_depth_nodes(reference)
-                with uci_session() as engine:
+                with es.uci_session() as engine:
                     if "run" in before:
                         fixed_depth_nodes(engine)   # fills the table
                     engine.send(POSITION, "go infinite")
@@ -83,7 +69,7 @@ class TableChangesDuringASearch(unittest.TestCase):
 
 class GoAfterTheMove(unittest.TestCase):
     def test_a_go_right_behind_the_bestmove_line_is_never_dropped(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5 g1f3", "go depth 2")
             for round_ in range(15):
                 best_move(engine, timeout=10.0)
@@ -91,7 +77,7 @@ class GoAfterTheMove(unittest.TestCase):
             best_move(engine, timeout=10.0)
 
     def test_a_go_while_a_search_runs_starts_nothing(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send(POSITION, "go depth 30 movetime 1000000", "go depth 1")
             # A depth-1 search would have answered by now.
             lines = engine.read_until(lambda t: t.startswith("info depth 5 "), timeout=20.0)
@@ -105,7 +91,7 @@ class GoAfterTheMove(unittest.TestCase):
 
 class WinboardGameStateDuringASearch(unittest.TestCase):
     def test_result_stops_the_search_before_the_log_is_written(self):
-        with winboard_session() as engine:
+        with es.winboard_session() as engine:
             engine.send("new", "setboard " + MIDDLEGAME, "force", "h2h3", "h7h6", "level 0 5 0", "time 30000",
                         "go", "result 0-1 {White resigns}")
             before_pong = engine.ping(3)
@@ -122,7 +108,7 @@ class WinboardGameStateDuringASearch(unittest.TestCase):
     def test_a_take_back_while_thinking_is_not_lost(self):
         for command, played in (("undo", ["a2a3"]), ("remove", ["a2a3", "a7a6"])):
             with self.subTest(command):
-                with winboard_session() as engine:
+                with es.winboard_session() as engine:
                     engine.send("new", "setboard " + MIDDLEGAME)
                     reference = evaluation(engine)
                     engine.send("force", *played, "level 0 5 0", "time 30000", "go", command)
@@ -133,7 +119,7 @@ class WinboardGameStateDuringASearch(unittest.TestCase):
     def test_evaluate_right_behind_the_move_sees_the_move(self):
         for first in ("g2g3", "b2b3", "a2a3"):
             with self.subTest(first):
-                with winboard_session() as engine:
+                with es.winboard_session() as engine:
                     engine.send("new", "sd 3", first)
                     engine.read_until(lambda t: t.startswith("move "))
                     at_once = evaluation(engine)

@@ -12,13 +12,6 @@ import engine_session as es
 BESTMOVE = re.compile(r"^bestmove ([a-h][1-8][a-h][1-8][qrbn]?) ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
 
 
-def uci_session():
-    engine = es.EngineSession()
-    engine.send("uci")
-    engine.read_until(lambda t: t == "uciok")
-    return engine
-
-
 def lines_until_ready(engine, timeout=10.0):
     """Everything the engine prints before answering an "isready"."""
     engine.send("isready")
@@ -43,7 +36,7 @@ class HandshakeTest(unittest.TestCase):
             engine.expect_silence(0.3)
 
     def test_xboard_is_not_recognised_after_uci(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("xboard", "protover 2", "isready")
             self.assertEqual(engine.read_line(), b"readyok\n")
 
@@ -55,20 +48,20 @@ class HandshakeTest(unittest.TestCase):
 
 class GoTest(unittest.TestCase):
     def test_depth_limited_search_answers_with_a_legal_move(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos", "go depth 4")
             line, info = best_move(engine)
             self.assertRegex(line, BESTMOVE)
             self.assertTrue(any(t.startswith("info depth 4 ") for t in info), info)
 
     def test_node_limit(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos", "go nodes 20000")
             line, info = best_move(engine)
             self.assertRegex(line, BESTMOVE)
 
     def test_movetime_sets_the_budget(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "isready")
             engine.read_until(lambda t: t == "readyok")
             start = time.monotonic()
@@ -80,7 +73,7 @@ class GoTest(unittest.TestCase):
 
     def test_clock_budget_of_a_minute(self):
         # 60 s for the whole game at the start: a little over a second.
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos", "isready")
             engine.read_until(lambda t: t == "readyok")
             start = time.monotonic()
@@ -90,7 +83,7 @@ class GoTest(unittest.TestCase):
             self.assertLess(elapsed, 6.0)
 
     def test_promotion_letters_are_lower_case(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position fen 8/4P3/8/8/8/k7/8/K7 w - - 0 1", "go depth 5")
             line, info = best_move(engine)
             self.assertTrue(line.startswith("bestmove e7e8q "), line)
@@ -99,13 +92,13 @@ class GoTest(unittest.TestCase):
     def test_illegal_tokens_are_skipped_and_later_ones_played(self):
         # After 1.f3 e5 2.g4 Black mates with Qh4; the junk and the illegal
         # e2e5 in between must change nothing.
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves f2f3 zz e7e5 e2e5  g2g4", "go depth 3")
             line, _ = best_move(engine)
             self.assertTrue(line.startswith("bestmove d8h4 "), line)
 
     def test_position_fen_then_moves(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position fen rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2 moves",
                         "go depth 3")
             line, _ = best_move(engine)
@@ -114,7 +107,7 @@ class GoTest(unittest.TestCase):
 
 class StopAndPonderTest(unittest.TestCase):
     def test_infinite_then_stop_gives_one_bestmove(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves d2d4", "go infinite")
             time.sleep(0.5)
             engine.send("isready")
@@ -126,12 +119,12 @@ class StopAndPonderTest(unittest.TestCase):
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_stop_when_idle_prints_nothing(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("stop", "isready")
             self.assertEqual(engine.read_line(), b"readyok\n")
 
     def test_ponderhit_turns_the_ponder_search_into_a_timed_one(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
             time.sleep(1.0)
             lines = lines_until_ready(engine, timeout=15.0)
@@ -143,7 +136,7 @@ class StopAndPonderTest(unittest.TestCase):
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
     def test_ponder_miss_stop_then_search_the_real_position(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 5000 btime 5000")
             time.sleep(0.5)
             engine.send("stop")
@@ -153,7 +146,7 @@ class StopAndPonderTest(unittest.TestCase):
             self.assertRegex(line, BESTMOVE)
 
     def test_stop_right_after_go_gives_exactly_one_bestmove(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             for round_ in range(5):
                 engine.send("position startpos moves e2e4", "go wtime 30000 btime 30000", "stop")
                 best_move(engine, timeout=20.0)
@@ -161,7 +154,7 @@ class StopAndPonderTest(unittest.TestCase):
                 self.assertFalse(any(t.startswith("bestmove") for t in rest), (round_, rest))
 
     def test_ponderhit_right_after_go_ponder_gives_exactly_one_bestmove(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "ponderhit")
             best_move(engine, timeout=20.0)
             rest = lines_until_ready(engine, timeout=20.0)
@@ -174,7 +167,7 @@ class StopAndPonderTest(unittest.TestCase):
         words = ["isready", "go", "stop", "ponderhit", "position", "startpos", "fen", "moves", "setoption",
                  "name", "Hash", "value", "Clear", "depth", "nodes", "movetime", "wtime", "btime", "infinite",
                  "ponder", "e2e4", "e7e5", "g1f3", "a7a8q", "8/8/8/8/8/8/8/8", "w", "b", "-", "0", "99999999"]
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             for _ in range(300):
                 engine.send(" ".join(rng.choice(words) for _ in range(rng.randint(0, 8))))
             engine.send("stop", "isready")
@@ -183,7 +176,7 @@ class StopAndPonderTest(unittest.TestCase):
             self.assertEqual(engine.wait_exit(timeout=10.0), 0)
 
     def test_hash_changes_during_a_search_are_safe(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos", "go infinite")
             time.sleep(0.3)
             engine.send("setoption name Hash value 64", "setoption name Clear Hash", "isready")
@@ -196,7 +189,7 @@ class StopAndPonderTest(unittest.TestCase):
             self.assertRegex(line, BESTMOVE)
 
     def test_quit_during_a_search_exits_at_once(self):
-        with uci_session() as engine:
+        with es.uci_session() as engine:
             engine.send("position startpos", "go infinite")
             time.sleep(0.3)
             start = time.monotonic()

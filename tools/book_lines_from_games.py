@@ -5,15 +5,20 @@ went on with, for as long as each of the engine's moves is sound.
 
     tools/book_lines_from_games.py --book-dump DUMP --out LINES.pgn
                                    [--player Quillon] [--last-ply 30]
-                                   [--depth 16] [--loss 25] [--floor -40]
-                                   [--jobs 3] GAMES.pgn...
+                                   [--depth 14] [--loss 40] [--floor -40]
+                                   [--jobs 3] [--engine build/engine64]
+                                   [--own-depth 10] GAMES.pgn...
 
 DUMP is the output of `bookmaker --dump` for the book the games were played
 with (or for the current lines: then only exits the current lines still have
 are used). A move of the engine is kept when Debian's stockfish, searching the
 position before it to DEPTH, finds it at most LOSS centipawns worse than its
 own best move and not below FLOOR for the engine; the line stops before the
-first move that is not, and always ends with an engine move.
+first move that is not, and always ends with an engine move. With --engine,
+that first unsound move is replaced, where possible, by the sound move the
+engine likes best: of the four sound moves the strong search scores highest,
+the one after which the engine's own search to OWN_DEPTH scores best for it,
+if that is not below FLOOR either; the line then ends with it.
 
 Each engine move is written as a one-move line from the position before it
 (a [FEN] tag), so that the book stores only the positions the engine steers
@@ -179,11 +184,19 @@ class Quillon:
     send = Stockfish.send
     wait = Stockfish.wait
 
-    def best_move(self, fen):
+    def score(self, fen):
+        """Centipawns for the side to move after a search to depth (mates as +-10000)."""
         self.send("ucinewgame")
         self.send("position fen " + fen)
-        self.send("go depth %d" % self.depth)
-        return self.wait("bestmove")[-1].split()[1]
+        # Clock times so that the depth, not the time budget, ends the search.
+        self.send("go depth %d wtime 3600000 btime 3600000" % self.depth)
+        value = None
+        for line in self.wait("bestmove"):
+            found = re.search(r" score (cp|mate) (-?\d+)", line)
+            if found:
+                number = int(found.group(2))
+                value = number if found.group(1) == "cp" else (10000 if number > 0 else -10000)
+        return value
 
     def close(self):
         self.send("quit")
@@ -191,17 +204,37 @@ class Quillon:
         self.directory.cleanup()
 
 
-def own_moves(fens, engine, depth, jobs):
-    """The engine's move after a search to depth, for each FEN."""
+def own_choices(fens, engine, args):
+    """For each FEN, the sound move the engine likes best: among the moves the
+    strong search finds sound, the four it scores highest, the one after which
+    the engine's own search to --own-depth scores best, if not below the floor."""
     def work(chunk):
-        quillon = Quillon(engine, depth)
-        found = [(fen, quillon.best_move(fen)) for fen in chunk]
+        strong = Stockfish(args.depth)
+        quillon = Quillon(engine, args.own_depth)
+        found = []
+        for fen in chunk:
+            board = Board(fen)
+            best = strong.score(fen)
+            if best is None:
+                continue
+            scored = [(strong.score(fen, move), move) for move in board.legal_moves()]
+            sound = sorted(((value, move) for value, move in scored
+                            if value is not None and best - value <= args.loss and value >= args.floor), reverse=True)
+            own = []
+            for _, move in sound[:4]:
+                after = board.play(move)
+                value = quillon.score(fen_of(after, 0))
+                if value is not None and -value >= args.floor:
+                    own.append((-value, move))
+            if own:
+                found.append((fen, max(own)[1]))
+        strong.close()
         quillon.close()
         return found
 
     fens = sorted(fens)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        return dict(pair for found in pool.map(work, [fens[k::jobs] for k in range(jobs)]) for pair in found)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        return dict(pair for found in pool.map(work, [fens[k::args.jobs] for k in range(args.jobs)]) for pair in found)
 
 
 def san_of(board, move):
@@ -251,13 +284,13 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--player", default="Quillon")
     parser.add_argument("--last-ply", type=int, default=30, help="plies of the game the lines may reach")
-    parser.add_argument("--depth", type=int, default=16)
-    parser.add_argument("--loss", type=int, default=25)
+    parser.add_argument("--depth", type=int, default=14)
+    parser.add_argument("--loss", type=int, default=40)
     parser.add_argument("--floor", type=int, default=-40)
     parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--engine", help="engine64: where a game's move is not sound, the move of a search "
-                                         "to --own-depth takes its place and ends the line, when it is sound")
-    parser.add_argument("--own-depth", type=int, default=12)
+    parser.add_argument("--engine", help="engine64: where a game's move is not sound, the sound move the "
+                                         "engine's own search likes best takes its place and ends the line")
+    parser.add_argument("--own-depth", type=int, default=10)
     parser.add_argument("games", nargs="+")
     args = parser.parse_args()
 
@@ -276,10 +309,9 @@ def main():
                 count += 1
             if count < len(line):
                 failed[line[count][0]] = line
-        chosen = own_moves(failed, os.path.abspath(args.engine), args.own_depth, args.jobs)
-        replacements = {(fen, move) for fen, move in chosen.items()}
-        good = check_moves(replacements, args.depth, args.loss, args.floor, args.jobs)
-        print("%d of %d deeper own moves judged sound" % (len(good), len(replacements)))
+        chosen = own_choices(failed, os.path.abspath(args.engine), args)
+        good = set(chosen.items())
+        print("%d of %d positions given a sound move the engine likes" % (len(good), len(failed)))
         for line in lines:
             count = 0
             while count < len(line) and (line[count][0], line[count][2]) in sound:

@@ -66,7 +66,7 @@ inputs = sys.argv[6:]
 
 def dump(paths):
     """The bookmaker's listing of the book built from these files: (weight, ply, leaf, fen, line)."""
-    listing = subprocess.run([bookmaker, "--max-ply", "28", "--dump"] + paths, capture_output=True, text=True,
+    listing = subprocess.run([bookmaker, "--max-ply", "28", "--min-side-games", "3", "--dump"] + paths, capture_output=True, text=True,
                              check=True).stdout
     entries = []
     for entry in listing.splitlines():

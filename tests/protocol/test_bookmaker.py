@@ -129,6 +129,23 @@ class BookmakerTest(unittest.TestCase):
         limited = self.weights(text, "--min-games", "2", "--max-ply", "1")
         self.assertEqual(set(limited), {"1. e4", "1. d4", "1. c4", "1. Nf3"})
 
+    def test_thin_side_lines_are_left_out_but_their_answers_stay(self):
+        text = (
+            "1. e4 e5 2. Nf3 Nc6 *\n" * 5 +
+            "1. e4 c5 2. Nf3 d6 *\n" +        # one game of eight: a thin side line
+            "1. e4 e6 2. d4 d5 *\n" * 2 +     # two: a side line, not thin for --min-side-games 2
+            "1. d4 Nf6 2. c4 e6 *\n" * 3 +
+            "1. d4 Nf6 2. Nf3 e6 *\n" +       # thin after 1.d4 Nf6, but the same position
+            "1. Nf3 Nf6 2. d4 d5 *\n" * 4     # is the main line after 1.Nf3 Nf6: kept
+        )
+        listing = self.weights(text, "--min-side-games", "2")
+        self.assertNotIn("1. e4 c5", listing)
+        self.assertEqual(listing.get("1. e4 c5 2. Nf3"), 2, "White's answer to the side line stays")
+        self.assertEqual(listing.get("1. e4 c5 2. Nf3 d6"), -2)
+        self.assertEqual(listing.get("1. e4 e6"), -1)
+        self.assertEqual(listing.get("1. d4 Nf6 2. Nf3"), 2)
+        self.assertEqual(self.weights(text).get("1. e4 c5"), -1, "kept by default")
+
     def test_bad_arguments(self):
         path = self.pgn("1. e4 *\n")
         for args in (("--max-ply", "0", path), ("--max-ply", "x", path), ("--min-games",), ("--frobnicate", path),

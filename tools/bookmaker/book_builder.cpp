@@ -62,23 +62,31 @@ std::vector<BookRecord> bookRecords(const BookBuilder& builder) {
         return found != builder.positions.end() && found->second.games >= options.minGames;
     };
 
-    // A position is a main line when the move into it is one from any parent.
+    // A position is a main line when the move into it is one from any parent,
+    // and thin when every move into it is a thin side line.
     std::unordered_map<uint64_t, bool> mainLine;
     std::unordered_map<uint64_t, bool> hasChild;
+    std::unordered_map<uint64_t, bool> thin;
     for (const auto& [parent, children] : builder.moves) {
         int mostPlayed = 0;
         for (const auto& [child, move] : children)
             if (kept(child)) mostPlayed = std::max(mostPlayed, move.games);
         for (const auto& [child, move] : children) {
             if (!kept(child)) continue;
-            hasChild[parent] = true;
-            if (move.games * 100 >= options.mainShare * mostPlayed) mainLine[child] = true;
+            const bool main = move.games * 100 >= options.mainShare * mostPlayed;
+            if (main) mainLine[child] = true;
+            const bool thinHere = !main && move.games < options.minSideGames;
+            if (!thin.count(child)) thin[child] = thinHere;
+            else thin[child] = thin[child] && thinHere;
         }
     }
+    for (const auto& [parent, children] : builder.moves)
+        for (const auto& [child, move] : children)
+            if (kept(child) && !thin[child]) hasChild[parent] = true;
 
     std::vector<BookRecord> records;
     for (const auto& [key, node] : builder.positions) {
-        if (!kept(key)) continue;
+        if (!kept(key) || (thin.count(key) && thin.at(key))) continue;
         int magnitude = mainLine.count(key) ? 2 : 1;
         const bool dubious = node.dubiousGames * 2 >= node.games && node.dubiousGames > 0;
         const bool scoresBadly =

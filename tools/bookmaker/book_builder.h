@@ -9,6 +9,11 @@
 //   0  kept, but avoided: the move was marked dubious in at least half of its
 //      games, or it scored below avoidScore percent for the mover in the games
 //      with a result.
+// With minSideGames above 1, a side line played in fewer games than that from
+// a position that has a main line is left out, unless another move leads into
+// it as well: the book keeps such a move only where the opponent plays it (the
+// answers after it stay), so that the engine, which picks among every stored
+// move, does not wander into a line the games barely cover.
 // Positions reached by White's move carry +weight, by Black's move -weight.
 #include <cstdint>
 #include <string>
@@ -23,6 +28,7 @@ struct BookOptions {
     int minGames = 1;       // positions reached in fewer games are left out
     int mainShare = 50;     // percent of the most played sibling that makes a main line
     int avoidScore = 35;    // percent score for the mover below which a move is avoided
+    int minSideGames = 1;   // fewer games make a side line beside a main line too thin to choose
 };
 
 struct BookPosition {

@@ -6,6 +6,8 @@
 //     --main-share P   a move played in at least P% as many games as the most
 //                      played move from its position is a main line (default 50)
 //     --avoid-score P  a move scoring below P% for its side is avoided (default 35)
+//     --min-side-games N  leave out a side line played in fewer than N games
+//                      from a position that has a main line (default 1: keep all)
 //     --dump           print every stored position: weight, ply, leaf or inner, FEN, line
 //     --allow-errors   exit 0 even when games had to be skipped
 //
@@ -32,6 +34,7 @@ namespace {
 int usage(const char* reason) {
     std::fprintf(stderr, "bookmaker: %s\n"
                          "usage: bookmaker [--max-ply N] [--min-games N] [--main-share P] [--avoid-score P]\n"
+                         "                 [--min-side-games N]\n"
                          "                 [--dump] [--allow-errors] [-o BOOK] GAMES.pgn...\n", reason);
     return 2;
 }
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
             {"--min-games", 1, 1000000, &builder.options.minGames},
             {"--main-share", 0, 100, &builder.options.mainShare},
             {"--avoid-score", 0, 100, &builder.options.avoidScore},
+            {"--min-side-games", 1, 1000000, &builder.options.minSideGames},
         };
         bool matched = false;
         for (auto& option : numeric) {

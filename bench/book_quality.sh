@@ -12,7 +12,8 @@
 # is reported (default -40), JOBS how many engines search at once (default 4),
 # PGN the lines (default every data/*.pgn, as the build uses them). A leaf
 # behind a move of the side that chose it that the lines mark as avoided
-# (weight 0) is searched but not reported: the engine never steers into it.
+# (weight 0), or that the book leaves out as a thin side line, is searched but
+# not reported: the engine never steers into it.
 # It also reports every position the engine would choose though the lines only
 # write it as the opponent's move in an answer to a rare move (a line from a
 # set-up position). Prints one line per reported leaf or position and a
@@ -64,10 +65,10 @@ bookmaker, engine_path = sys.argv[1], sys.argv[2]
 depth, threshold, jobs = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 inputs = sys.argv[6:]
 
-def dump(paths):
+def dump(paths, options=()):
     """The bookmaker's listing of the book built from these files: (weight, ply, leaf, fen, line)."""
-    listing = subprocess.run([bookmaker, "--max-ply", "28", "--min-side-games", "3", "--dump"] + paths, capture_output=True, text=True,
-                             check=True).stdout
+    listing = subprocess.run([bookmaker, "--max-ply", "28", *options, "--dump"] + paths, capture_output=True,
+                             text=True, check=True).stdout
     entries = []
     for entry in listing.splitlines():
         weight, ply, kind, rest = entry.split(" ", 3)
@@ -78,8 +79,9 @@ def dump(paths):
 def position_of(fen):
     return " ".join(fen.split()[:4])
 
-# The whole book decides the weights and which positions are leaves.
-book = dump(inputs)
+# The whole book, built as the build builds it, decides the weights and which
+# positions are leaves; the groups below list every position of their lines.
+book = dump(inputs, ("--min-side-games", "3"))
 weight_at = {position_of(fen): weight for weight, _, _, fen, _ in book}
 leaf_at = {position_of(fen) for _, _, leaf, fen, _ in book if leaf}
 
@@ -112,13 +114,14 @@ with tempfile.TemporaryDirectory() as scratch:
 
 def chooser_avoided(start, entries_by_line, line):
     """Whether the side that made the last move of the line can never steer into it: one of its moves on
-    the way is marked avoided (weight 0), or the line starts from a set-up position that side's own move
+    the way is marked avoided (weight 0) or left out of the book, or the line starts from a set-up position that side's own move
     led to and that is not a chosen book position."""
     words = line.split()
     moves = [k for k, word in enumerate(words) if not word[0].isdigit()]
     for count in range(len(moves), 0, -2):
         fen = entries_by_line.get(" ".join(words[:moves[count - 1] + 1]))
-        if fen is not None and weight_at.get(position_of(fen)) == 0:
+        # Weight 0, or left out of the book as a thin side line.
+        if fen is not None and weight_at.get(position_of(fen)) in (0, None):
             return True
     if start:
         # The side to move at the start is the opponent of the side whose move led there.

@@ -342,8 +342,14 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         // The child's keys first, so that its table bucket is on its way from
         // memory while the mate-in-one tests run; the keys go back with the
         // rest of the record in takeBack whichever way the move is scored.
+        // A quiet move at the horizon goes to the quiescence search, which
+        // never looks at the table: its bucket is not fetched (a move that
+        // turns out to be searched after all only probes without the head
+        // start).
         updateKeys(position, changed, prior);
-        prefetchBucket(fullIndexKeyFromRecord(position));
+        const bool quiescenceChild =
+            check == 0 && depth <= 1 && madeClass <= ClassQuiet && moveCount > record.horizonThreshold;
+        if (!quiescenceChild) prefetchBucket(fullIndexKeyFromRecord(position));
         prefetchPawnEntry(position.pawnKey);
         countNode();
         // The child's line is empty until the child writes one for this move:

@@ -15,7 +15,8 @@ namespace {
 constexpr int VictimWeight = 8;
 constexpr int LongestChildLine = 50;
 
-int typeValue(int code) { return code == Empty ? 0 : PieceValue[code & 7]; }
+// Type 0 (an empty square, or the border) is worth nothing in the table itself.
+int typeValue(int code) { return PieceValue[code & 7]; }
 
 bool sameMove(Move a, Move b) { return ((a ^ b) & MoveKeyMask) == 0; }
 

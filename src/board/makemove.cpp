@@ -1,7 +1,10 @@
 #include "board/makemove.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/colour.h"
 #include "board/geometry.h"
@@ -72,12 +75,28 @@ void loseCastlingRights(Position& p, int from, int to) {
     if (from == queensideCorner || to == queensideCorner) lost |= QueensideLost;
 }
 
-void clearSlotHolding(uint8_t* list, int square, int lastSlot) {
-    for (int slot = 0; slot <= lastSlot; ++slot)
-        if (list[slot] == square) {
-            list[slot] = EmptySlot;
-            return;
-        }
+// The lowest of eight bytes equal to value, or 8 when none is: each byte of
+// the word is compared at once (a borrow can only mark bytes above the lowest
+// equal one, so the lowest mark is exact).
+inline int firstByteEqual(const uint8_t* bytes, int value) {
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    uint64_t word;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, sizeof word);   // byte k in bits 8k..8k+7
+    } else {
+        word = 0;
+        for (int k = 0; k < 8; ++k) word |= uint64_t(bytes[k]) << (8 * k);
+    }
+    const uint64_t x = word ^ (Ones * uint64_t(value & 0xff));
+    const uint64_t found = (x - Ones) & ~x & Highs;
+    return found ? std::countr_zero(found) >> 3 : 8;
+}
+
+// Empties the first slot up to lastSlot (7 or 15) that holds square.
+inline void clearSlotHolding(uint8_t* list, int square, int lastSlot) {
+    int slot = firstByteEqual(list, square);
+    if (slot == 8 && lastSlot > 7) slot = 8 + firstByteEqual(list + 8, square);
+    if (slot <= lastSlot) list[slot] = EmptySlot;
 }
 
 // Side is the mover; the captured piece belongs to the other side.

@@ -1,6 +1,10 @@
 #pragma once
 // Evaluation helpers for the colour twins: signs, the board seen from a side,
 // and piece tests that the pawn, piece, king and endgame terms share.
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
 #include "board/colour.h"
 #include "eval/tables.h"
 
@@ -12,14 +16,28 @@ constexpr int scoreSign = Side == White ? 1 : -1;
 template <int Side>
 constexpr int backward = -Colour<Side>::forward;
 
+// Black's view of a square, worked out arithmetically (for any cell index).
+constexpr int mirroredSquare(int whiteSquare) {
+    const int row = (whiteSquare - 22) / 10, file = (whiteSquare - 22) % 10;
+    return squareOf(file, 7 - row);
+}
+
+// The same for every cell, so that the evaluation looks it up instead of
+// dividing.
+inline constexpr std::array<int8_t, 128> MirroredSquares = [] {
+    std::array<int8_t, 128> table{};
+    for (int square = 0; square < 128; ++square) table[square] = int8_t(mirroredSquare(square));
+    return table;
+}();
+
 // The square as seen from the side's own back rank: White's squares are
 // unchanged, Black's are mirrored top to bottom (files stay).
 template <int Side>
 constexpr int relativeSquare(int whiteSquare) {
     if constexpr (Side == White) return whiteSquare;
     else {
-        const int row = (whiteSquare - 22) / 10, file = (whiteSquare - 22) % 10;
-        return squareOf(file, 7 - row);
+        if (std::is_constant_evaluated()) return mirroredSquare(whiteSquare);
+        return MirroredSquares[whiteSquare & 127];
     }
 }
 

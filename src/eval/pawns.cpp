@@ -7,7 +7,7 @@
 #include "eval/eval_colour.h"
 #include "eval/tables.h"
 
-PawnHashEntry PawnHashTable[PawnHashEntries];
+alignas(64) PawnHashEntry PawnHashTable[PawnHashEntries];
 
 const int DoubledPawnPenalty[9] = {0, 0, 12, 26, 45, 65, 85, 105, 105};
 const int PassedPawnBonus[9] = {0, 0, 16, 22, 34, 48, 75, 112, 0};
@@ -214,7 +214,10 @@ const PawnHashEntry* probePawnHash(int32_t pawnKey) {
     if (!pawnCacheInUse) return nullptr;
     const uint32_t key = uint32_t(pawnKey);
     const PawnHashEntry& entry = PawnHashTable[key & PawnHashMask];
-    return entry.key == key ? &entry : nullptr;
+    // A stored entry always has minFile 1..8; a cleared one (all zero) has 0
+    // and stands for the full key 0, which only the entry at index 0 can match.
+    const bool stored = entry.minFile != 0;
+    return entry.keyHigh == (key >> 16) && (stored || key == 0) ? &entry : nullptr;
 }
 
 PawnHashEntry evaluatePawnStructure(const Position& position) {
@@ -234,8 +237,9 @@ PawnHashEntry evaluatePawnStructure(const Position& position) {
     score += scorePawns<Black>(position, entry, black, white);
     entry.structureScore = int16_t(score);
 
-    entry.key = uint32_t(position.pawnKey);
-    if (pawnCacheInUse) PawnHashTable[entry.key & PawnHashMask] = entry;
+    const uint32_t key = uint32_t(position.pawnKey);
+    entry.keyHigh = uint16_t(key >> 16);
+    if (pawnCacheInUse) PawnHashTable[key & PawnHashMask] = entry;
     return entry;
 }
 

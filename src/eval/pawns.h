@@ -20,8 +20,12 @@ constexpr uint16_t BlackPawnB7G7 = 0x0200;
 
 constexpr int MaxRecordedPassers = 4;
 
+// 32 bytes, and the table starts on a cache-line boundary, so that a probe
+// touches one line (the entry itself needs no wider alignment: a copy on the
+// stack would cost the evaluation a realigned frame). The key's low 16 bits are the entry's index in the table;
+// only the high half is stored.
 struct PawnHashEntry {
-    uint32_t key;
+    uint16_t keyHigh;
     int16_t structureScore;   // isolated, backward, weak, doubled, islands, passed
     uint16_t flags;
     int16_t storm[4];         // 0 both kings e-h, 1 White a-d / Black e-h, 2 White e-h / Black a-d, 3 both a-d
@@ -36,10 +40,12 @@ struct PawnHashEntry {
     uint8_t blackPassers[MaxRecordedPassers];
     int16_t connectedPassers;
 };
+static_assert(sizeof(PawnHashEntry) == 32, "a pawn entry fills half a cache line");
 
 constexpr int PawnHashEntries = 65536;
 constexpr uint32_t PawnHashMask = PawnHashEntries - 1;
-extern PawnHashEntry PawnHashTable[PawnHashEntries];
+alignas(64) extern PawnHashEntry PawnHashTable[PawnHashEntries];
+static_assert(PawnHashMask == 0xFFFF, "the index supplies the key's low 16 bits");
 
 // Weight rows, indexed by the pawn's rank counted from its own side.
 extern const int DoubledPawnPenalty[9];
@@ -54,14 +60,11 @@ extern const int PasserKingDistanceBonus[10];
 void clearPawnHash();
 // Whether evaluations on the calling thread read and fill the cache (default yes).
 void usePawnCacheOnThisThread(bool use);
-// The cached entry for this pawn key, or null on a miss (all 32 bits compared).
+// The cached entry for this pawn key, or null on a miss (all 32 bits
+// compared). A cleared entry matches pawn key 0 only.
 const PawnHashEntry* probePawnHash(int32_t pawnKey);
-// Asks for the entry's cache lines ahead of a probe; changes nothing else.
-inline void prefetchPawnEntry(int32_t pawnKey) {
-    const char* entry = reinterpret_cast<const char*>(&PawnHashTable[uint32_t(pawnKey) & PawnHashMask]);
-    __builtin_prefetch(entry);
-    __builtin_prefetch(entry + sizeof(PawnHashEntry) - 1);
-}
+// Asks for the entry's cache line ahead of a probe; changes nothing else.
+inline void prefetchPawnEntry(int32_t pawnKey) { __builtin_prefetch(&PawnHashTable[uint32_t(pawnKey) & PawnHashMask]); }
 // Computes the entry of the position's pawns, stores it and returns a copy.
 PawnHashEntry evaluatePawnStructure(const Position& position);
 // Blockaders and rooks behind passers while pieces are on the board.

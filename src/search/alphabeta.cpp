@@ -85,6 +85,19 @@ void makeNullMove(Position& position) {
     position.epSquare ^= 128;   // keeps the null-move positions apart in the full index key
 }
 
+// The full index key of the position after an ordinary move (not castling),
+// worked out before the move is made. Only a hint for fetching the child's
+// bucket: a promotion, an en-passant capture, lost castling rights or a new
+// en-passant square make it differ from the real key, which is checked after
+// the move.
+uint32_t foreseenChildKey(const Position& position, Move move) {
+    const int from = moveFrom(move), to = moveTo(move);
+    const int mover = position.board[from] & 0x0f, captured = position.board[to] & 0x0f;
+    const uint32_t board = position.indexKey ^ sideIndexWord() ^ IndexKeys[from][mover] ^ IndexKeys[from][Empty] ^
+                           IndexKeys[to][captured] ^ IndexKeys[to][mover];
+    return board ^ castlingWord(position) ^ flatIndexKey(NoEpSquare);
+}
+
 template <int Side>
 bool legalWithoutCheck(Position& position, Move move) {
     if (moveSlot(move) == KingSlot) return isAttacked(position, moveTo(move), Side) == 0;
@@ -332,6 +345,13 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
 
         if (!evasionList && !legalWithoutCheck<Side>(position, move)) continue;
 
+        // Away from the horizon every child probes the table: its bucket is
+        // asked for before the move is made, from the key foreseen for it.
+        const bool horizonMove = depth <= 1 && moveCount > record.horizonThreshold;
+        const bool fetchedEarly = !horizonMove && !isCastling(move);
+        const uint32_t foreseenKey = fetchedEarly ? foreseenChildKey(position, move) : 0;
+        if (fetchedEarly) prefetchBucket(foreseenKey);
+
         const int check = givesCheck<Side>(position, move);
         PlyStack[node + 1].list.checkInfo() = check;
 
@@ -342,8 +362,16 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         // The child's keys first, so that its table bucket is on its way from
         // memory while the mate-in-one tests run; the keys go back with the
         // rest of the record in takeBack whichever way the move is scored.
+        // A quiet move at the horizon goes to the quiescence search, which
+        // never looks at the table: its bucket is not fetched (a move that
+        // turns out to be searched after all only probes without the head
+        // start).
         updateKeys(position, changed, prior);
-        prefetchBucket(fullIndexKeyFromRecord(position));
+        const bool quiescenceChild = horizonMove && check == 0 && madeClass <= ClassQuiet;
+        if (!quiescenceChild) {
+            const uint32_t key = fullIndexKeyFromRecord(position);
+            if (!fetchedEarly || key != foreseenKey) prefetchBucket(key);
+        }
         prefetchPawnEntry(position.pawnKey);
         countNode();
         // The child's line is empty until the child writes one for this move:

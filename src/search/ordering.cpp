@@ -1,6 +1,10 @@
 #include "search/ordering.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "eval/tables.h"
 #include "search/search_stack.h"
@@ -11,7 +15,8 @@ namespace {
 constexpr int VictimWeight = 8;
 constexpr int LongestChildLine = 50;
 
-int typeValue(int code) { return code == Empty ? 0 : PieceValue[code & 7]; }
+// Type 0 (an empty square, or the border) is worth nothing in the table itself.
+int typeValue(int code) { return PieceValue[code & 7]; }
 
 bool sameMove(Move a, Move b) { return ((a ^ b) & MoveKeyMask) == 0; }
 
@@ -67,6 +72,15 @@ void addKnightPromotions(MoveList& list, const Position& position) {
     }
 }
 
+namespace {
+
+// Moves entries [from, from + count) of the list down to `to` (to <= from).
+void shiftDown(MoveList& list, int to, int from, int count) {
+    if (count > 0 && to != from) std::memmove(&list.entry[to], &list.entry[from], sizeof(int32_t) * std::size_t(count));
+}
+
+}  // namespace
+
 void mergeOrdered(Move hashMove, MoveList& list, Move killer) {
     const int captures = list.captureCount(), quiets = list.quietCount();
     int hashCapture = 0, hashQuiet = 0, killerQuiet = 0;
@@ -79,6 +93,42 @@ void mergeOrdered(Move hashMove, MoveList& list, Move killer) {
     if (killer != NoMove && !(hashMove != NoMove && sameMove(killer, hashMove)))
         for (int k = 1; k <= quiets && !killerQuiet; ++k)
             if (k != hashQuiet && sameMove(list.quiet(k), killer)) killerQuiet = k;
+
+    // With room to spare in the capture part the sequence is built where the
+    // moves stand: every move goes to an entry at or before its own, and the
+    // two quiet moves taken to the front land before the quiet part. A full
+    // capture part goes through a buffer.
+    constexpr int RoomyCaptures = MaxCaptures - 1;
+    if (captures <= RoomyCaptures) {
+        int n = captures;
+        if (hashCapture) {
+            const Move first = list.capture(hashCapture);
+            shiftDown(list, CaptureBase + hashCapture, CaptureBase + hashCapture + 1, captures - hashCapture);
+            list.entry[OrderedBase] = first;
+        } else if (hashQuiet) {
+            list.entry[OrderedBase] = list.quiet(hashQuiet);
+            ++n;
+        } else {
+            shiftDown(list, OrderedBase, CaptureBase + 1, captures);
+        }
+        if (killerQuiet) list.entry[OrderedBase + n++] = list.quiet(killerQuiet);
+        const int front = n;
+        // The quiet moves in order, around the one or two taken to the front.
+        int skipA = hashQuiet, skipB = killerQuiet;
+        if (skipA == 0 || (skipB != 0 && skipB < skipA)) std::swap(skipA, skipB);
+        int next = 1;
+        for (const int skip : {skipA, skipB}) {
+            if (skip == 0) continue;
+            shiftDown(list, OrderedBase + n, QuietBase + next, skip - next);
+            n += skip - next;
+            next = skip + 1;
+        }
+        shiftDown(list, OrderedBase + n, QuietBase + next, quiets + 1 - next);
+        n += quiets + 1 - next;
+        list.entry[0] = n;
+        list.entry[1] = front;
+        return;
+    }
 
     Move order[MaxCaptures + MaxQuiets];
     int n = 0;

@@ -32,7 +32,7 @@ constexpr int PawnCaptureBonus[9] = {0, 0, 0, 0, 0, 0, 85, 860, 0};
 template <int Side>
 int captureValue(const Position& position, Move move) {
     const int victim = position.board[moveTo(move)];
-    int value = victim == Empty ? 0 : PieceValue[victim & 7];
+    int value = PieceValue[victim & 7];   // 0 for an empty square
     const int from = moveFrom(move);
     if ((position.board[from] & 7) == PawnType) value += PawnCaptureBonus[Colour<Side>::relativeRank(RankOf[from])];
     return value;

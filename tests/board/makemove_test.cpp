@@ -185,6 +185,10 @@ TEST_F(MakeMove, SlotsFollowThePieces) {
         {"captured knight leaves its slot empty", "4k3/8/8/3n4/8/8/8/3QK3 w - -", D1, D5, 6, false, FirstKnightSlot,
          EmptySlot},
         {"en-passant victim leaves its slot empty", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", E5, D6, 6, false, 7, EmptySlot},
+        {"captured pawn leaves slot 0 empty", "4k3/8/8/3p4/8/8/8/3QK3 w - -", D1, D5, 6, false, 0, EmptySlot},
+        {"captured queen leaves slot 14 empty", "4k3/8/8/3q4/8/8/8/3QK3 w - -", D1, D5, 6, false, QueenSlot,
+         EmptySlot},
+        {"other slots keep their pieces", "4k3/8/8/3q4/8/8/8/3QK3 w - -", D1, D5, 6, false, KingSlot, E8},
     };
     for (const auto& c : cases) {
         Position p = fromFen(c.fen);

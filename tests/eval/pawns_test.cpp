@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "eval/pawns.h"
@@ -113,6 +114,17 @@ TEST_F(PawnStructure, CacheMatchesAllKeyBits) {
     EXPECT_EQ(probePawnHash(position.pawnKey ^ 0x10000), nullptr);
     clearPawnHash();
     EXPECT_EQ(probePawnHash(position.pawnKey), nullptr);
+}
+
+TEST_F(PawnStructure, ClearedCacheMatchesOnlyKeyZero) {
+    // The table keeps the high half of a key; a cleared slot must not pass for
+    // the keys whose high half is zero, only for the key that is all zero.
+    for (const int32_t key : {1, 0x1234, 0xFFFF, 0x10000, int32_t(0x80000000u)})
+        EXPECT_EQ(probePawnHash(key), nullptr) << key;
+    const PawnHashEntry* zero = probePawnHash(0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->flags, 0);
+    EXPECT_EQ(zero->structureScore, 0);
 }
 
 }  // namespace

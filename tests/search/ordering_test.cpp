@@ -1,5 +1,9 @@
 #include "search_fixture.h"
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Ordering = SearchTest;
@@ -71,6 +75,63 @@ TEST_F(Ordering, HashMoveAndKiller) {
         EXPECT_EQ(orderedCount(list), 17) << c.name;
     }
     EXPECT_EQ(orderedTexts(ordinaryList(absent, NoMove)), plain);
+}
+
+// The merge rearranges the moves inside the list itself; a full capture part
+// leaves it least room. Plain move words stand for moves here: the merge only
+// compares them.
+TEST(OrderingMerge, KeepsTheSequenceForEveryCaptureCount) {
+    constexpr int Quiets = 40;
+    auto captureWord = [](int k) { return Move(0x100 + k); };
+    auto quietWord = [](int k) { return Move(0x2000 + k); };
+    for (const int captures : {0, 1, 2, MaxCaptures - 2, MaxCaptures - 1, MaxCaptures}) {
+        struct Case {
+            Move hash, killer;
+        } cases[] = {
+            {NoMove, NoMove},
+            {captureWord(1), NoMove},
+            {captureWord(captures), quietWord(Quiets)},
+            {quietWord(1), quietWord(2)},
+            {quietWord(Quiets), quietWord(1)},
+            {quietWord(7), quietWord(Quiets)},
+            {NoMove, quietWord(20)},
+            {quietWord(3), quietWord(3)},
+        };
+        for (const Case& c : cases) {
+            MoveList list{};
+            list.captureCount() = captures;
+            list.quietCount() = Quiets;
+            for (int k = 1; k <= captures; ++k) list.entry[CaptureBase + k] = captureWord(k);
+            for (int k = 1; k <= Quiets; ++k) list.entry[QuietBase + k] = quietWord(k);
+            list.checkInfo() = 5;
+            list.extensionCarry() = 6;
+
+            std::vector<Move> expected, rest;
+            bool hashFound = false;
+            for (int k = 1; k <= captures; ++k)
+                if (captureWord(k) == c.hash) hashFound = true;
+                else rest.push_back(captureWord(k));
+            const bool hashQuiet = !hashFound && (c.hash & 0x2000) != 0 && c.hash != NoMove;
+            if (hashFound || hashQuiet) expected.push_back(c.hash);
+            expected.insert(expected.end(), rest.begin(), rest.end());
+            const bool killerFront = c.killer != NoMove && c.killer != c.hash;
+            if (killerFront) expected.push_back(c.killer);
+            const int front = int(expected.size());
+            for (int k = 1; k <= Quiets; ++k)
+                if (quietWord(k) != c.hash && quietWord(k) != c.killer) expected.push_back(quietWord(k));
+
+            mergeOrdered(c.hash, list, c.killer);
+            const std::string name = std::to_string(captures) + " captures, hash " + std::to_string(c.hash) +
+                                     ", killer " + std::to_string(c.killer);
+            ASSERT_EQ(orderedCount(list), captures + Quiets) << name;
+            EXPECT_EQ(frontCount(list), front) << name;
+            std::vector<Move> got;
+            for (int i = 0; i < orderedCount(list); ++i) got.push_back(orderedMove(list, i));
+            EXPECT_EQ(got, expected) << name;
+            EXPECT_EQ(list.checkInfo(), 5) << name;
+            EXPECT_EQ(list.extensionCarry(), 6) << name;
+        }
+    }
 }
 
 TEST_F(Ordering, EvasionsKeepAQuietHashMoveInPlace) {

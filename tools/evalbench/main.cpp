@@ -54,7 +54,7 @@ long long run(int rounds, bool cold, double& elapsed) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) {
         for (const Position& p : positions) {
-            if (cold) PawnHashTable[uint32_t(p.pawnKey) & PawnHashMask].key ^= 1;
+            if (cold) PawnHashTable[uint32_t(p.pawnKey) & PawnHashMask].keyHigh ^= 1;
             checksum += evaluatePosition(p, -30000, 30000);
         }
     }

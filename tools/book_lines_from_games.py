@@ -129,15 +129,24 @@ def fen_of(board, ply):
     return " ".join(fields[:4] + ["0", str(ply // 2 + 1)])
 
 
-class Stockfish:
-    def __init__(self, depth):
+def last_score(lines, skip_bounds):
+    """Centipawns for the side to move in a search's last score line (mates as +-10000)."""
+    value = None
+    for line in lines:
+        found = re.search(r" score (cp|mate) (-?\d+)", line)
+        if found and not (skip_bounds and "bound" in line):
+            number = int(found.group(2))
+            value = number if found.group(1) == "cp" else (10000 if number > 0 else -10000)
+    return value
+
+
+class UciEngine:
+    """A UCI engine as a child process, searching to a fixed depth."""
+    def __init__(self, command, depth, cwd=None):
         self.depth = depth
-        self.process = subprocess.Popen([STOCKFISH], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd=cwd)
         self.send("uci")
         self.wait("uciok")
-        self.send("setoption name Hash value 64")
-        self.send("isready")
-        self.wait("readyok")
 
     def send(self, line):
         self.process.stdin.write(line + "\n")
@@ -148,60 +157,63 @@ class Stockfish:
         while True:
             line = self.process.stdout.readline()
             if not line:
-                raise RuntimeError("stockfish ended")
+                raise RuntimeError("engine ended")
             lines.append(line)
             if line.startswith(prefix):
                 return lines
 
-    def score(self, fen, move=None):
-        """Centipawns for the side to move at the search's last depth (mates as +-10000)."""
-        self.send("position fen " + fen)
-        self.send("go depth %d%s" % (self.depth, " searchmoves " + move if move else ""))
-        value = None
-        for line in self.wait("bestmove"):
-            found = re.search(r" score (cp|mate) (-?\d+)", line)
-            if found and "bound" not in line:
-                number = int(found.group(2))
-                value = number if found.group(1) == "cp" else (10000 if number > 0 else -10000)
-        return value
-
     def close(self):
         self.send("quit")
         self.process.wait()
 
 
-class Quillon:
-    """The engine itself over UCI, for a deeper search than the game's."""
+class Stockfish(UciEngine):
+    def __init__(self, depth):
+        super().__init__([STOCKFISH], depth)
+        self.send("setoption name Hash value 64")
+        self.send("isready")
+        self.wait("readyok")
+
+    def score(self, fen, move=None):
+        """Centipawns for the side to move, or for the move when one is given."""
+        self.send("position fen " + fen)
+        self.send("go depth %d%s" % (self.depth, " searchmoves " + move if move else ""))
+        return last_score(self.wait("bestmove"), skip_bounds=True)
+
+
+class Quillon(UciEngine):
+    """The engine itself, for a deeper search than the game's."""
     def __init__(self, engine, depth):
-        self.depth = depth
         # In an empty directory: no book, so that the search always runs.
         self.directory = tempfile.TemporaryDirectory()
-        self.process = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                        cwd=self.directory.name)
-        self.send("uci")
-        self.wait("uciok")
-
-    send = Stockfish.send
-    wait = Stockfish.wait
+        super().__init__([engine], depth, cwd=self.directory.name)
 
     def score(self, fen):
-        """Centipawns for the side to move after a search to depth (mates as +-10000)."""
+        """Centipawns for the side to move."""
         self.send("ucinewgame")
         self.send("position fen " + fen)
         # Clock times so that the depth, not the time budget, ends the search.
         self.send("go depth %d wtime 3600000 btime 3600000" % self.depth)
-        value = None
-        for line in self.wait("bestmove"):
-            found = re.search(r" score (cp|mate) (-?\d+)", line)
-            if found:
-                number = int(found.group(2))
-                value = number if found.group(1) == "cp" else (10000 if number > 0 else -10000)
-        return value
+        return last_score(self.wait("bestmove"), skip_bounds=False)
 
     def close(self):
-        self.send("quit")
-        self.process.wait()
+        super().close()
         self.directory.cleanup()
+
+
+def in_parallel(items, jobs, work):
+    """work(chunk) for jobs interleaved chunks of the sorted items at once; the results joined."""
+    items = sorted(items)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        return [result for results in pool.map(work, [items[k::jobs] for k in range(jobs)]) for result in results]
+
+
+def sound_prefix(line, sound):
+    """How many of the line's moves from its start are sound."""
+    count = 0
+    while count < len(line) and (line[count][0], line[count][2]) in sound:
+        count += 1
+    return count
 
 
 def own_choices(fens, engine, args):
@@ -232,9 +244,7 @@ def own_choices(fens, engine, args):
         quillon.close()
         return found
 
-    fens = sorted(fens)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        return dict(pair for found in pool.map(work, [fens[k::args.jobs] for k in range(args.jobs)]) for pair in found)
+    return dict(in_parallel(fens, args.jobs, work))
 
 
 def san_of(board, move):
@@ -272,10 +282,7 @@ def check_moves(pairs, depth, loss, floor, jobs):
         engine.close()
         return sound
 
-    pairs = sorted(pairs)
-    chunks = [pairs[k::jobs] for k in range(jobs)]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        return {pair for sound in pool.map(work, chunks) for pair in sound}
+    return set(in_parallel(pairs, jobs, work))
 
 
 def main():
@@ -297,25 +304,20 @@ def main():
     book = read_dump(args.book_dump)
     lines = [line for ours_white, tokens in games(args.games, args.player)
              for line in [exit_and_after(ours_white, tokens, book, args.last_ply)] if line]
-    sound = check_moves({(fen, move) for line in lines for fen, _, move in line},
-                        args.depth, args.loss, args.floor, args.jobs)
-
-    print("%d of %d engine moves judged sound" % (len(sound), len({(fen, move) for line in lines for fen, _, move in line})))
+    pairs = {(fen, move) for line in lines for fen, _, move in line}
+    sound = check_moves(pairs, args.depth, args.loss, args.floor, args.jobs)
+    print("%d of %d engine moves judged sound" % (len(sound), len(pairs)))
     if args.engine:
         failed = {}
         for line in lines:
-            count = 0
-            while count < len(line) and (line[count][0], line[count][2]) in sound:
-                count += 1
+            count = sound_prefix(line, sound)
             if count < len(line):
                 failed[line[count][0]] = line
         chosen = own_choices(failed, os.path.abspath(args.engine), args)
         good = set(chosen.items())
         print("%d of %d positions given a sound move the engine likes" % (len(good), len(failed)))
         for line in lines:
-            count = 0
-            while count < len(line) and (line[count][0], line[count][2]) in sound:
-                count += 1
+            count = sound_prefix(line, sound)
             if count < len(line) and (line[count][0], chosen.get(line[count][0])) in good:
                 fen = line[count][0]
                 move = chosen[fen]
@@ -325,9 +327,7 @@ def main():
     stored = set()
     with open(args.out, "w") as out:
         for line in lines:
-            count = 0
-            while count < len(line) and (line[count][0], line[count][2]) in sound:
-                count += 1
+            count = sound_prefix(line, sound)
             for fen, san, move in line[:count]:
                 if (fen, move) in stored:
                     continue

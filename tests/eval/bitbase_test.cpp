@@ -18,6 +18,7 @@
 #include "eval/bitbase_index.h"
 #include "eval/tables.h"
 #include "bitbase_test_support.h"
+#include "../temporary_file.h"
 
 namespace {
 
@@ -51,24 +52,6 @@ Bytes singleBitFile(int32_t positions, int64_t index) {
     Bytes data(2 * BlockSize, 0);
     data[BlockSize + ((index >> 3) % BlockSize)] = static_cast<uint8_t>(1 << (index & 7));
     return bitbaseFile(totalBytes, 2, BlockSize, blocks, data);
-}
-
-// Named after the running test too: ctest runs the tests as separate
-// processes side by side, sharing the temporary directory.
-std::string temporaryPath(const std::string& name) {
-    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-}
-
-std::string writeTemporary(const std::string& name, const Bytes& bytes) {
-    const std::string path = temporaryPath(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file) {
-        // An empty vector's data() may be null, which fwrite must not get.
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
 }
 
 Position fromFen(const std::string& text) {

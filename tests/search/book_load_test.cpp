@@ -17,6 +17,7 @@
 #endif
 
 #include "search/book.h"
+#include "../temporary_file.h"
 
 namespace {
 
@@ -25,24 +26,11 @@ struct Record {
     int16_t weight;
 };
 
-// Named after the running test too: ctest runs the tests as separate
-// processes side by side, sharing the temporary directory.
-std::string temporaryPath(const std::string& name) {
-    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-}
-
 std::string writeBook(const std::string& name, const std::vector<Record>& records) {
     std::vector<uint8_t> bytes(records.size() * BookRecordSize);
     for (size_t k = 0; k < records.size(); ++k)
         encodeBookRecord(bytes.data() + k * BookRecordSize, records[k].indexKey, records[k].lockKey, records[k].weight);
-    const std::string path = temporaryPath(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file) {
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
+    return writeTemporary(name, bytes);
 }
 
 std::unique_ptr<OpeningBook> emptyBook() {

@@ -91,13 +91,16 @@ class InstalledTree(DataBesideTheProgram):
         cls.root = tempfile.mkdtemp(prefix="quillon-install-")
         cls.prefix = os.path.join(cls.root, "prefix")
         run(ARGS.cmake, "--install", ARGS.build_dir, "--prefix", cls.prefix)
+        # lib/quillon unless the build chose another folder.
+        cls.program_dir = os.path.dirname(os.path.realpath(os.path.join(cls.prefix, "bin", "quillon")))
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_layout(self):
-        program_dir = os.path.join(self.prefix, "lib", "quillon")
+        program_dir = self.program_dir
+        self.assertTrue(program_dir.startswith(self.prefix + os.sep), program_dir)
         for name in ("engine64",) + DATA_FILES:
             self.assertTrue(os.path.isfile(os.path.join(program_dir, name)), name)
         for program in self.installed_programs(os.path.join(self.prefix, "bin")):
@@ -118,7 +121,7 @@ class InstalledTree(DataBesideTheProgram):
 
     def test_program_copied_with_its_data_and_started_from_a_third_folder(self):
         copy = os.path.join(self.root, "copied")
-        shutil.copytree(os.path.join(self.prefix, "lib", "quillon"), copy)
+        shutil.copytree(self.program_dir, copy)
         self.assert_uses_its_data(os.path.join(copy, "engine64"))
         # The working directory still comes first: an empty book there is
         # the book, so the engine searches its first move.

@@ -6,7 +6,9 @@
 # in milliseconds; a run still going after 10 s is stopped and shown as such.
 #   bench/startup_time.sh [BUILD_DIR] [ENGINE]
 set -eu
-build=${1:-build}
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 2 "$@"
+build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
 engine=$(cd "$build" && pwd)/${2:-engine64}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -16,8 +16,14 @@ namespace {
 constexpr float CentisecondsToSeconds = 0.01f;
 constexpr int MinimumLoggedPly = 3;   // at least two half-moves were played
 
+// "st" replaces the level budget until the next "level"; the clock is not
+// consulted then (front ends send the move's own time as the clock).
 void budgetFromWinboardClock() {
-    levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
+    const float perMove = secondsPerMove;
+    if (perMove > 0.0f)
+        fixedTimeBudget(perMove);
+    else
+        levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
 
@@ -34,7 +40,11 @@ bool isLegalMoveText(const char* text) {
 }
 
 void checkPonderPrediction(bool gameEnded) {
-    if (resolvePonderMove(gameEnded) == PonderHit) ponderHitBonus();
+    if (resolvePonderMove(gameEnded) != PonderHit) return;
+    if (fixedMoveTime != 0)
+        fixedTimePonderHit();
+    else
+        ponderHitBonus();
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ std::atomic<int> lastTradeSquare{0};
 namespace {
 
 constexpr int Missing = -1;
-constexpr int RefusedPromotion = 0;   // pendingPromotion when the text names a pawn or a king
 constexpr int EvenTradeMargin = 70;
 constexpr int EvenTradeMinimum = 200;
 
@@ -40,15 +39,13 @@ int pieceOfLetter(char c) {
     }
 }
 
+// A pawn or a second king on the last rank is no chess move: every letter
+// but the three minor choices, 'p' and 'K' among them, reads as a queen.
 int promotionOfLetter(char c) {
     switch (c) {
     case 'B': case 'b': return BishopType;
     case 'N': case 'n': return KnightType;
     case 'R': case 'r': return RookType;
-    // A pawn or a second king on the last rank is no chess move: the two
-    // letters that name them in move text are refused. Any other letter,
-    // 'P' and 'k' among them, reads as a queen.
-    case 'p': case 'K': return RefusedPromotion;
     default: return QueenType;
     }
 }
@@ -142,9 +139,7 @@ void scanMoveText(const char* text, const Position& position, int& fromFile, int
     }
 
     if (*c == '=') next();
-    const int promotion = promotionOfLetter(*c);
-    pendingPromotion = promotion == RefusedPromotion ? QueenType : promotion;
-    if (promotion == RefusedPromotion) toFile = Missing;   // refused: nothing will be played
+    pendingPromotion = promotionOfLetter(*c);
 }
 
 int playMatchingMove(Position& position, int fromFile, int fromRow, int toFile, int toRow, int side, int piece,

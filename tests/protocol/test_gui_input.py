@@ -251,8 +251,8 @@ class MoveTexts(unittest.TestCase):
         ("the 218th kind of move is played (and stalemates)", MOST_MOVES, "f1e1", "b"),
         ("promotion letter k reads as a queen", PAWN_ON_SEVENTH, "e7e8k", "b"),
         ("promotion letter P reads as a queen", PAWN_ON_SEVENTH, "e7e8P", "b"),
-        ("promotion letter p is refused", PAWN_ON_SEVENTH, "e7e8p", "w"),
-        ("promotion letter K is refused", PAWN_ON_SEVENTH, "e7e8K", "w"),
+        ("promotion letter p reads as a queen", PAWN_ON_SEVENTH, "e7e8p", "b"),
+        ("promotion letter K reads as a queen", PAWN_ON_SEVENTH, "e7e8K", "b"),
     ]
 
     def test_moves_are_taken_or_refused(self):

@@ -24,6 +24,7 @@ std::atomic<int> uciSearchPending{0};
 char opponentName[OpponentNameSize];
 std::atomic<int> opponentElo{0};
 std::atomic<int> baseMinutes{5};
+std::atomic<int> baseSeconds{0};
 std::atomic<int> incrementSeconds{5};
 
 Position currentPosition;
@@ -33,6 +34,7 @@ Position gameStartPosition;
 void copySettings() {
     std::memcpy(opponentName, EngineSettings.opponentName, sizeof opponentName);
     baseMinutes = EngineSettings.baseMinutes;
+    baseSeconds = 0;
     incrementSeconds = EngineSettings.incrementSeconds;
     opponentElo = EngineSettings.opponentElo;
     activeGameOptions = EngineSettings.gameOptions;

@@ -46,6 +46,7 @@ extern std::atomic<int> uciSearchPending;
 extern char opponentName[OpponentNameSize];
 extern std::atomic<int> opponentElo;
 extern std::atomic<int> baseMinutes;
+extern std::atomic<int> baseSeconds;   // the seconds of a minutes:seconds base
 extern std::atomic<int> incrementSeconds;
 
 extern Position currentPosition;

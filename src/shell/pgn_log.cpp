@@ -67,8 +67,8 @@ void writeTags(std::FILE* file, int resultCode) {
     std::fprintf(file, "[Date \"%d/%d/%d\"]\n", now.month, now.day, now.year);
     std::fprintf(file, "[Time \"%.2d:%.2d:%.2d\"]\n", now.hour, now.minute, now.second);
     // Wide enough for any base a "level" line can give.
-    const long long baseSeconds = 60LL * baseMinutes.load();
-    std::fprintf(file, "[TimeControl \"%lld+%d\"]\n", baseSeconds, incrementSeconds.load());
+    const long long base = 60LL * baseMinutes.load() + baseSeconds.load();
+    std::fprintf(file, "[TimeControl \"%lld+%d\"]\n", base, incrementSeconds.load());
     std::fprintf(file, "[Current Ply \"%d\"]\n", static_cast<int>(currentPosition.ply));
     std::fprintf(file, "[White \"%s\"]\n", players.white);
     std::fprintf(file, "[Black \"%s\"]\n", players.black);

@@ -145,6 +145,7 @@ void scanMoveText(const char* text, const Position& position, int& fromFile, int
 int playMatchingMove(Position& position, int fromFile, int fromRow, int toFile, int toRow, int side, int piece,
                      int record, GameRecord* game, int& outFrom, int& outTo) {
     if (toFile < 0 || toFile > 7 || toRow < 0 || toRow > 7) return 0;
+    if (record == 1 && !recordHasRoom(position)) return 0;
     const bool fileGiven = fromFile >= 0 && fromFile <= 7;
     const bool rowGiven = fromRow >= 0 && fromRow <= 7;
     int to = squareOf(toFile, toRow);
@@ -195,6 +196,7 @@ int readMove(const char* text, Position& position, int record, GameRecord* game)
         // Passing while in check would leave the king to be taken: refused
         // like any other illegal move.
         if (inCheck(position.sideToMove, position)) return 0;
+        if (record == 1 && !recordHasRoom(position)) return 0;
         const Position before = position;
         position.sideToMove ^= 3;
         position.ply += 1;
@@ -214,6 +216,7 @@ int playMoveCode(Position& position, Move move, int record) {
     // from the generated one (the search adds knight promotions, en-passant
     // evasions carry none), so it only chooses the promoted piece.
     const int wanted = move & 0x3fff;
+    if (record == 1 && !recordHasRoom(position)) return 0;
     Move legal[256];
     const int count = generateLegalMoves(position, legal);
     for (int k = 0; k < count; ++k) {

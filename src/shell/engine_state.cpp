@@ -19,6 +19,7 @@ std::atomic<int> engineRunning{1};
 std::atomic<int> postThinking{1};
 std::atomic<int> ponderEnabled{0};
 std::atomic<int> humanSide{White};
+std::atomic<int> playedHumanSide{0};
 std::atomic<int> analyzeMode{0};
 std::atomic<int> uciSearchPending{0};
 char opponentName[OpponentNameSize];
@@ -48,6 +49,7 @@ void resetPosition() {
     clearPosition(ponderPosition);
     gameStartPosition = currentPosition;
     clearGameRecord(nullptr);
+    playedHumanSide = 0;
     gameState = GameInProgress;
     whiteClockCs = 0;
     blackClockCs = 0;

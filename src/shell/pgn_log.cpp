@@ -38,7 +38,10 @@ Players choosePlayers() {
     name[OpponentNameSize - 1] = '\0';
     char opponent[EscapedNameSize];
     escapePgnTagValue(opponent, sizeof opponent, name);
-    const int human = humanSide;
+    // The sides of the game as played: a GUI may have put the engine in
+    // force mode since its last move.
+    int human = playedHumanSide;
+    if (human != White && human != Black) human = humanSide;
     const int elo = opponentElo;
     const char* white = opponent;
     const char* black = opponent;

@@ -266,6 +266,7 @@ int takeRequest() {
             enterIdle();
             continue;
         }
+        if (request == RequestThink) playedHumanSide = humanSide.load();
         searchGame = currentPosition;
         searchGameStart = gameStartPosition;
         committed = false;

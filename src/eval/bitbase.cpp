@@ -159,7 +159,9 @@ int probingToMove(const Position& position) {
 // from its table entry, which has no such right.
 bool enPassantUsable(const Position& position) {
     const int ep = position.epSquare;
-    if (ep == NoEpSquare) return false;
+    // Only a board square is a right: beside NoEpSquare, the search marks the
+    // positions after a null move by setting the top bit of the square.
+    if (ep < A8 || ep > H1) return false;
     const bool white = position.sideToMove == White;
     const int pawn = white ? Colour<White>::pawn : Colour<Black>::pawn;
     const int behind = ep - (white ? Colour<White>::forward : Colour<Black>::forward);   // the capturers' rank

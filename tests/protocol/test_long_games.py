@@ -71,6 +71,17 @@ class LongGames(unittest.TestCase):
                 self.assertEqual([coordinate(m) for m in logged], expected, name)
                 self.assertIn('[Current Ply "%d"]' % (len(expected) + 1), text, name)
 
+    def test_a_move_beyond_the_longest_legal_game_is_refused(self):
+        # 12,000 half-moves are more than the fifty-move rule allows a game;
+        # the record holds them all and takes no further move.
+        moves = knight_shuffle(12000)
+        with self.session(moves + ["g1f3", "result 1/2-1/2"]) as engine:
+            engine.ping(1, timeout=120.0)
+            with open(os.path.join(engine.workdir, PGN_LOG), "rb") as log:
+                text = log.read().decode()
+            self.assertIn('[Current Ply "12001"]', text)
+            self.assertTrue(text.endswith("6000. Nf3-g1  Nf6-g8  \n\n\n"), text[-80:])
+
 
 if __name__ == "__main__":
     es.main()

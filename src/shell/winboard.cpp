@@ -98,15 +98,14 @@ void exitCommand() {
 }
 
 // "level MOVES BASE INCREMENT", the base in minutes or as minutes:seconds
-// (the seconds only complete the base; the budget works from the clock).
+// (the base is what the game log names; the budget works from the clock).
 // Returns how many of the three numbers were read.
-int readLevel(const char* line, int& moves, int& minutes, int& increment) {
+int readLevel(const char* line, int& moves, int& minutes, int& seconds, int& increment) {
     if (!beginsWith(line, "level")) return 0;
     const char* at = line + std::strlen("level");
     if (!readIntNumber(at, moves, &at)) return 0;
     if (!readIntNumber(at, minutes, &at)) return 1;
     if (*at == ':') {
-        int seconds = 0;
         ++at;
         readIntNumber(at, seconds, &at);
     }
@@ -117,13 +116,16 @@ int readLevel(const char* line, int& moves, int& minutes, int& increment) {
 // A "level" of its own ends a fixed time per move.
 void levelCommand(const char* line) {
     if (beginsWith(line, "level")) secondsPerMove = 0.0f;
-    int moves = 0, minutes = 0, increment = 0;
-    const int read = readLevel(line, moves, minutes, increment);
+    int moves = 0, minutes = 0, seconds = 0, increment = 0;
+    const int read = readLevel(line, moves, minutes, seconds, increment);
     if (read >= 1 && moves >= 0) levelMoves = moves;
-    if (read < 2)
+    if (read < 2) {
         baseMinutes = 0;
-    else if (minutes >= 0)
+        baseSeconds = 0;
+    } else if (minutes >= 0 && seconds >= 0) {
         baseMinutes = minutes;
+        baseSeconds = seconds;
+    }
     if (read >= 3 && increment >= 0) levelIncrement = increment;
     incrementSeconds = levelIncrement.load();
 }

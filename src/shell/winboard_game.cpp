@@ -30,6 +30,7 @@ void budgetFromWinboardClock() {
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
 bool isLegalMoveText(const char* text) {
+    if (!recordHasRoom(currentPosition)) return false;   // no game goes on that long
     const int promotion = pendingPromotion;
     const int tradeSquare = lastTradeSquare;
     Position trial = currentPosition;

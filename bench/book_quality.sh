@@ -19,6 +19,8 @@
 # set-up position). Prints one line per reported leaf or position and a
 # summary; exit status 1 when any was reported.
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 999 "$@"
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 depth=${2:-10}

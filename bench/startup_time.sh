@@ -10,9 +10,13 @@ set -eu
 . "$(dirname "$0")/lib/usage.sh"
 check_arguments 0 2 "$@"
 build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
-engine=$(cd "$build" && pwd)/${2:-engine64}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The engine also reads data files from its own folder: a copy of it kept
+# alone sees only those of the working directory.
+mkdir "$scratch/program"
+cp "$(cd "$build" && pwd)/${2:-engine64}" "$scratch/program/"
+engine=$scratch/program/${2:-engine64}
 data="KPK.qbb KPKP.qbb KPKQ.qbb KPPKP.qbb KPKR.qbb KPPK.qbb TestBook.qcb"
 
 milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }

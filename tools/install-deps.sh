@@ -18,6 +18,7 @@ test_packages=(
   gaviotatb libgaviotatb-dev               # an independent check of the bitbases
   xboard polyglot xvfb xauth phalanx       # complete games under real GUIs
   g++-mingw-w64 wine64                     # the Windows build and a session under wine
+  dpkg-dev file                            # the Debian package (dpkg-shlibdeps) and its test
 )
 
 usage() {

@@ -8,6 +8,7 @@
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "eval_test_support.h"
+#include "temporary_file.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ protected:
         std::fclose(file);
     }
     void load(Bitbase& base, bool bit) {
-        const std::string path = ::testing::TempDir() + (bit ? "ones.qbb" : "zeros.qbb");
+        const std::string path = temporaryPath(bit ? "ones.qbb" : "zeros.qbb");
         writeUniform(path, bit);
         ASSERT_EQ(loadBitbase(base, path.c_str()), 1);
     }

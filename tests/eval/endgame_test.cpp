@@ -8,7 +8,7 @@
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "eval_test_support.h"
-#include "temporary_file.h"
+#include "../temporary_file.h"
 
 namespace {
 

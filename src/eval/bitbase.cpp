@@ -67,7 +67,7 @@ int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes) {
     // Only a regular file of a size some valid header could describe is read;
     // the header must then account for every byte before more is read.
     int64_t length = -1;
-    std::FILE* file = openRegularFile(fileName, length);
+    std::FILE* file = openDataFile(fileName, length);
     if (!file) return 0;
     if (length < HeaderBytes || length > largestFile(maxTotalBytes)) {
         std::fclose(file);

@@ -198,7 +198,7 @@ void encodeBookRecord(uint8_t* out, uint32_t indexKey, uint32_t lockKey, int16_t
 
 int loadBook(OpeningBook& book, const char* fileName) {
     int64_t length = -1;
-    std::FILE* file = openRegularFile(fileName, length);
+    std::FILE* file = openDataFile(fileName, length);
     if (!file) return 0;
     if (length > MaxBookFileBytes) {
         std::fclose(file);

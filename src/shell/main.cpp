@@ -32,7 +32,8 @@ int printUsage() {
         "       %s perft DEPTH [FEN]  count the legal move sequences to DEPTH\n"
         "       %s bench [DEPTH]      search the built-in positions; print nodes and speed\n"
         "       %s --help | --version\n"
-        "The bitbases (*.qbb) and the book (TestBook.qcb) are read from the working directory.\n",
+        "The bitbases (*.qbb) and the book (TestBook.qcb) are read from the working directory,\n"
+        "or else from the folder that holds the program.\n",
         EngineName, program, program, program, program);
     return 0;
 }

@@ -2,9 +2,13 @@
 
 Each session owns a temporary working directory (the engine reads its data
 files and writes its logs there) and never blocks forever: every read has a
-time-out and a session that outlives its test is killed.
+time-out and a session that outlives its test is killed. The engine also
+reads data files from the folder that holds it, and the build folder has them
+all: a session therefore runs a copy of the program kept in a folder of its
+own, so that the data a test copies into the working directory is all it sees.
 """
 import argparse
+import atexit
 import os
 import queue
 import shutil
@@ -32,6 +36,19 @@ def engine_path():
     return ARGS.engine
 
 
+_program_copies = {}
+
+
+def isolated_program(path):
+    """A copy of the program at path, alone in a temporary folder (made once per script)."""
+    path = os.path.abspath(path)
+    if path not in _program_copies:
+        folder = tempfile.mkdtemp(prefix="quillon-program-")
+        atexit.register(shutil.rmtree, folder, True)
+        _program_copies[path] = shutil.copy2(path, folder)
+    return _program_copies[path]
+
+
 def build_dir():
     return ARGS.build_dir or os.path.dirname(os.path.abspath(ARGS.engine))
 
@@ -51,7 +68,7 @@ class EngineSession:
         # (a sanitizer build) can never block on a full pipe.
         self.stderr_file = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            [*launcher, os.path.abspath(engine or engine_path()), *args],
+            [*launcher, os.path.abspath(engine or isolated_program(engine_path())), *args],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr_file,
             cwd=self.workdir, env=env)
         self.lines = queue.Queue()

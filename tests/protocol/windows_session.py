@@ -5,7 +5,9 @@ would: both handshakes, perft, a timed search in each protocol, quit.
     python3 windows_session.py --source-dir SRC --work-dir DIR [unittest options]
 
 The build leaves out the data files (their generators are the native build's
-business); the program must run without them.
+business); the program must run without them. Given --data-dir (the native
+build, which made them), one more session puts the program and the data files
+in a folder together, as the Windows zip does, and starts it from another.
 """
 import argparse
 import os
@@ -13,6 +15,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -27,6 +30,9 @@ BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8
 
 WINE = None
 WINE_ENV = None
+DATA_DIR = None
+DATA_FILES = ("KPK.qbb", "KPKP.qbb", "KPKQ.qbb", "KPPKP.qbb", "KPKR.qbb", "KPPK.qbb", "TestBook.qcb")
+DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
 
 
 def find_wine():
@@ -82,6 +88,27 @@ class WindowsProgram(unittest.TestCase):
             engine.send("quit")
             self.assertEqual(engine.wait_exit(timeout=30), 0)
 
+    def test_data_files_beside_the_program_are_found_from_another_folder(self):
+        if not DATA_DIR or not all(os.path.exists(os.path.join(DATA_DIR, n)) for n in DATA_FILES):
+            self.skipTest("no data files from a native build")
+        with tempfile.TemporaryDirectory(prefix="quillon-win-") as folder, \
+                tempfile.TemporaryDirectory(prefix="quillon-win-cwd-") as elsewhere:
+            program = shutil.copy(es.engine_path(), folder)
+            for name in DATA_FILES:
+                shutil.copy(os.path.join(DATA_DIR, name), folder)
+            with es.EngineSession(engine=program, workdir=elsewhere, launcher=(WINE,), env=WINE_ENV,
+                                  crlf=True) as engine:
+                engine.send("xboard", "protover 2")
+                engine.read_until(lambda t: t == "feature done=1", timeout=120)
+                engine.send("setboard " + DRAWN_KPK, "evaluate")
+                self.assertIn("Evaluation: 0", engine.ping(1))
+                engine.send("new", "post", "go")
+                lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
+                report = lines[-2].split()
+                self.assertEqual((report[0], report[3]), ("0", "0"), "a book move: %r" % lines)
+                engine.send("quit")
+                self.assertEqual(engine.wait_exit(timeout=30), 0)
+
     def test_perft_5(self):
         with windows_session(args=("perft", "5")) as engine:
             lines = []
@@ -96,11 +123,13 @@ class WindowsProgram(unittest.TestCase):
 
 
 def main():
-    global WINE, WINE_ENV
+    global WINE, WINE_ENV, DATA_DIR
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--work-dir", required=True)
+    parser.add_argument("--data-dir", default=None)
     args, rest = parser.parse_known_args()
+    DATA_DIR = args.data_dir
     WINE = find_wine()
     missing = [tool for tool, found in ((COMPILER, shutil.which(COMPILER)), ("wine64", WINE)) if not found]
     if missing:

@@ -1,13 +1,15 @@
 """The 64-bit ARM program: cross-builds engine64 with the project's aarch64
 toolchain file and talks to it under qemu-aarch64, as a GUI on an ARM board
 would: both handshakes with a timed move each, bench beside the data files
-with the very output of the native program, perft, quit.
+with the very output of the native program, perft, quit. The build's package
+target must give an arm64 .deb and .tar.gz whose program finds its data.
 
     python3 arm64_session.py --source-dir SRC --work-dir DIR --native-engine PROGRAM
                              [unittest options]
 
-The cross build leaves out the data files; bench takes the native build's
-(those beside PROGRAM), since the signature depends on the bitbases.
+The cross build leaves out the data files; bench and the packages take the
+native build's (those beside PROGRAM), since the signature depends on the
+bitbases.
 """
 import argparse
 import glob
@@ -17,6 +19,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 import time
 import unittest
@@ -29,6 +32,7 @@ TOOLCHAIN = "cmake/toolchains/aarch64-linux-gnu.cmake"
 ARM_LIBRARY = "/usr/aarch64-linux-gnu/include/c++"
 EMULATOR = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
 EM_AARCH64 = 183
+DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
 MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
 
@@ -74,6 +78,20 @@ def bench(command):
 
 def arm_session(args=()):
     return es.EngineSession(args=args, launcher=EMULATOR)
+
+
+def evaluation_and_opening_report(program, workdir):
+    """The drawn KPK ending's evaluation and the report before the first move."""
+    with es.EngineSession(engine=program, workdir=workdir, launcher=EMULATOR) as engine:
+        engine.send("xboard", "protover 2")
+        engine.read_until(lambda t: t == "feature done=1", timeout=60)
+        engine.send("setboard " + DRAWN_KPK, "evaluate")
+        evaluation = [t for t in engine.ping(1) if t.startswith("Evaluation: ")]
+        engine.send("new", "post", "go")
+        lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
+        engine.send("quit")
+        engine.wait_exit(timeout=30)
+    return evaluation, lines[-2].split()
 
 
 class ArmProgram(unittest.TestCase):
@@ -122,6 +140,37 @@ class ArmProgram(unittest.TestCase):
         # only the speed differs.
         self.assertEqual(ours[1][:-1], theirs[1][:-1])
         self.assertRegex(ours[1][-1], r"^Nodes/second: \d+$")
+
+    def test_package_target_gives_an_arm64_deb_and_tarball(self):
+        build = os.path.dirname(os.path.abspath(es.engine_path()))
+        self.assertTrue(data_files(), "the native build has no data files beside " + NATIVE)
+        for name in data_files():
+            shutil.copy(name, build)
+        subprocess.run(["cmake", "--build", build, "--target", "package"], check=True,
+                       stdout=subprocess.DEVNULL, timeout=600)
+        debs = glob.glob(os.path.join(build, "quillon_*_arm64.deb"))
+        tarballs = glob.glob(os.path.join(build, "quillon-*-linux-arm64.tar.gz"))
+        self.assertEqual((len(debs), len(tarballs)), (1, 1), os.listdir(build))
+        fields = subprocess.run(["dpkg-deb", "-f", debs[0], "Architecture", "Depends"], check=True,
+                                capture_output=True, text=True).stdout
+        self.assertIn("Architecture: arm64\n", fields)
+        # dpkg-shlibdeps cannot read an ARM program here; the versions come
+        # from its own version needs instead.
+        depends = dict(re.findall(r"([a-z0-9.+-]+) \(>= ([0-9.]+)\)", fields))
+        self.assertEqual(sorted(depends), ["libc6", "libgcc-s1", "libstdc++6"], fields)
+        with tempfile.TemporaryDirectory(prefix="quillon-arm-root-") as root, \
+                tempfile.TemporaryDirectory(prefix="quillon-arm-cwd-") as elsewhere:
+            subprocess.run(["dpkg-deb", "-x", debs[0], os.path.join(root, "deb")], check=True)
+            with tarfile.open(tarballs[0]) as archive:
+                archive.extractall(os.path.join(root, "tar"))
+            programs = [os.path.join(root, "deb", "usr", "bin", "quillon")]
+            programs += glob.glob(os.path.join(root, "tar", "quillon-*", "bin", "quillon"))
+            self.assertEqual(len(programs), 2, programs)
+            for program in programs:
+                self.assertEqual(elf_machine(os.path.realpath(program)), EM_AARCH64, program)
+                evaluation, report = evaluation_and_opening_report(program, elsewhere)
+                self.assertEqual(evaluation, ["Evaluation: 0"], "the KPK bitbase beside " + program)
+                self.assertEqual((report[0], report[3]), ("0", "0"), "a book move: %r" % report)
 
     def test_perft_5(self):
         with arm_session(args=("perft", "5")) as engine:

@@ -11,6 +11,8 @@
 # is read from its own last thinking line (nodes and centiseconds), with the
 # ratio to the first engine of the table.
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 3 "$@"
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 seconds=${2:-1}
@@ -24,7 +26,7 @@ for bits in 64 32; do
 done
 
 echo "== $seconds s per position, $count positions, rates from the engines' thinking output"
-python3 - "$build" "$seconds" "$count" "$here/../src/search/bench_positions.h" <<'PY'
+python3 - "$build" "$seconds" "$count" "$here/../src/shell/bench_positions.h" <<'PY'
 import os, re, shutil, subprocess, sys, tempfile, threading, queue, time
 
 build, seconds, count, positions_file = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
@@ -92,8 +94,9 @@ for name in ("phalanx", "sjeng"):
         print("%-10s not installed (apt-get install %s)" % (name, name))
 
 workdir = tempfile.mkdtemp(prefix="bench-speed-")
+# The bitbases but not the book: every engine must search every position.
 for data in os.listdir(build):
-    if data.endswith((".qbb", ".qcb")):
+    if data.endswith(".qbb"):
         shutil.copy(os.path.join(build, data), workdir)
 print("%-10s %12s %8s %12s %7s" % ("engine", "nodes", "seconds", "nodes/s", "ratio"))
 reference = None

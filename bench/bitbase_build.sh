@@ -5,6 +5,8 @@
 # as the files in the build directory.
 #   bench/bitbase_build.sh [BUILD_DIR]
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 1 "$@"
 build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
 files="KPK.qbb KPKP.qbb KPKQ.qbb KPPKP.qbb KPKR.qbb KPPK.qbb"
 scratch=$(mktemp -d)

@@ -19,6 +19,8 @@
 # set-up position). Prints one line per reported leaf or position and a
 # summary; exit status 1 when any was reported.
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 999 "$@"
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 depth=${2:-10}
@@ -48,7 +50,11 @@ def start_and_quit(directory):
     subprocess.run([engine], input="quit\n", text=True, cwd=directory, stdout=subprocess.DEVNULL, check=True)
     return 1000 * (time.perf_counter() - started)
 
-with tempfile.TemporaryDirectory() as empty, tempfile.TemporaryDirectory() as with_book:
+with tempfile.TemporaryDirectory() as empty, tempfile.TemporaryDirectory() as with_book, \
+        tempfile.TemporaryDirectory() as alone:
+    # The engine also reads the book beside its program: time a copy kept
+    # alone, so that "empty" really starts without one.
+    engine = shutil.copy(engine, alone)
     shutil.copy(book, with_book)
     runs = [(start_and_quit(empty), start_and_quit(with_book)) for _ in range(21)]
 without = statistics.median(run[0] for run in runs)
@@ -59,9 +65,14 @@ PYTHON
 fi
 
 python3 - "$build/bookmaker" "$build/engine64" "$depth" "$threshold" "$jobs" "$@" <<'PYTHON'
-import os, re, subprocess, sys, tempfile, threading, time
+import os, re, shutil, subprocess, sys, tempfile, threading, time
 
 bookmaker, engine_path = sys.argv[1], sys.argv[2]
+# The leaves are searched, never answered from a book: the engine runs as a
+# copy alone in an empty folder, where neither its working directory nor its
+# own folder has one.
+alone = tempfile.TemporaryDirectory()
+engine_path = shutil.copy(engine_path, alone.name)
 depth, threshold, jobs = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 inputs = sys.argv[6:]
 
@@ -199,7 +210,8 @@ def search(engine, fen):
     return score
 
 def worker():
-    engine = subprocess.Popen([engine_path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+    engine = subprocess.Popen([engine_path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
+                              cwd=alone.name)
     engine.stdin.write("uci\n")
     engine.stdin.flush()
     while not engine.stdout.readline().startswith("uciok"):

@@ -5,6 +5,8 @@
 #
 #   bench/eval_speed.sh [BUILD_DIR] [ROUNDS]
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 2 "$@"
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 rounds=${2:-200000}

@@ -6,6 +6,8 @@
 #
 #   bench/eval_vs_stockfish.sh [BUILD_DIR] [STOCKFISH]
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 2 "$@"
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 stockfish=${2:-$(command -v stockfish || echo /usr/games/stockfish)}

@@ -9,6 +9,8 @@
 #
 # The build directory must hold a finished build (the README's commands).
 set -euo pipefail
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 2 "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 build=$(cd "${2:-$root/build}" && pwd)

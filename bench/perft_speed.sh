@@ -4,6 +4,8 @@
 # deeper counts that are too slow for the test run.
 # Usage: bench/perft_speed.sh [BUILD_DIR]   (default: the build/ beside bench/)
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 0 1 "$@"
 build=${1:-$(dirname "$0")/../build}   # the checkout's build/ from any directory
 kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"
 

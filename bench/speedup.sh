@@ -15,8 +15,10 @@
 # en-passant test position against "go perft" of /usr/games/stockfish (apt-get
 # install stockfish), when installed.
 set -eu
+. "$(dirname "$0")/lib/usage.sh"
+check_arguments 1 4 "$@"
 here=$(cd "$(dirname "$0")" && pwd)
-base=$(cd "${1:?usage: $0 BASELINE_BUILD_DIR [BUILD_DIR] [RUNS] [BENCH_DEPTH]}" && pwd)
+base=$(cd "$1" && pwd)
 build=$(cd "${2:-$here/../build}" && pwd)
 runs=${3:-5}
 depth=${4:-8}

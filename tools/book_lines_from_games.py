@@ -29,6 +29,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -184,9 +185,12 @@ class Stockfish(UciEngine):
 class Quillon(UciEngine):
     """The engine itself, for a deeper search than the game's."""
     def __init__(self, engine, depth):
-        # In an empty directory: no book, so that the search always runs.
+        # A copy of the program alone in an empty directory: the engine reads
+        # its book from the working directory or else from beside its program,
+        # and neither has one here, so that the search always runs.
         self.directory = tempfile.TemporaryDirectory()
-        super().__init__([engine], depth, cwd=self.directory.name)
+        program = shutil.copy(engine, self.directory.name)
+        super().__init__([program], depth, cwd=self.directory.name)
 
     def score(self, fen):
         """Centipawns for the side to move."""

@@ -5,6 +5,7 @@
 #   tools/install-deps.sh build   what building both programs and the data needs
 #   tools/install-deps.sh test    that, plus what the whole test suite needs
 #   tools/install-deps.sh --list  prints every package, for installing by hand
+#   tools/install-deps.sh --help  prints this usage
 #
 # Runs apt-get through sudo unless it runs as root.
 set -euo pipefail
@@ -23,16 +24,25 @@ test_packages=(
 )
 
 usage() {
-  echo "usage: $0 build|test|--list" >&2
+  echo "usage: $0 build|test|--list|--help"
+  echo "  build   install what building both programs and the data needs"
+  echo "  test    that, plus what the whole test suite needs"
+  echo "  --list  print every package, for installing by hand"
+}
+usage_error() {
+  echo "install-deps: $1" >&2
+  usage >&2
   exit 2
 }
 
-[ $# -eq 1 ] || usage
+[ $# -ge 1 ] || usage_error "missing argument"
+[ $# -eq 1 ] || usage_error "too many arguments"
 case "$1" in
+  -h|--help) usage; exit 0 ;;
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   --list) echo "${build_packages[@]}" "${test_packages[@]}"; exit 0 ;;
-  *) usage ;;
+  *) usage_error "unknown argument $1" ;;
 esac
 
 missing=()

@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 
 GameRecord currentGame;
-uint32_t RepetitionKeys[GameRecordCapacity];
+uint32_t RepetitionKeys[KeyHistorySize];
 std::atomic<int> gameState{GameInProgress};
 std::atomic<int> whiteClockCs{0};
 std::atomic<int> blackClockCs{0};
@@ -22,7 +22,6 @@ std::atomic<int> lastMoveTicks{0};
 
 namespace {
 
-constexpr int RecordLimit = 695;              // longer games are not recorded further
 constexpr const char PieceTextLetters[] = "..pBNRQK";
 constexpr int MoveTextLength = MoveTextSize - 1;
 
@@ -94,9 +93,8 @@ void moveText(char* out, Move move, const Position& before) { moveTextAs(out, mo
 
 void recordMoveAs(GameRecord* game, Move move, const Position& before, int promotionPiece) {
     GameRecord& record = recordOf(game);
-    if (record.moveCount > RecordLimit) return;
+    if (!recordHasRoom(before)) return;   // never write outside the record
     const int ply = before.ply;
-    if (ply < 1 || ply > GameRecordCapacity) return;   // never write outside the record
     if (&record == &currentGame) {
         const int now = processClockMs();
         if (ply >= record.moveCount) {
@@ -105,7 +103,7 @@ void recordMoveAs(GameRecord* game, Move move, const Position& before, int promo
             else blackClockCs += elapsedCs;
         }
         lastMoveTicks = now;
-        if (ply < GameRecordCapacity) storeKey(ply, repetitionKey(before));
+        storeKey(ply, repetitionKey(before));
         gameState = GameInProgress;
     }
     record.moveCount = ply;
@@ -117,7 +115,8 @@ void recordMove(GameRecord* game, Move move, const Position& before) {
 }
 
 int repetitionCount(const Position& position) {
-    const int end = position.ply < GameRecordCapacity - 1 ? position.ply : GameRecordCapacity - 1;
+    // Past the history (no game gets there) nothing is compared.
+    const int end = position.ply < KeyHistorySize ? position.ply : 0;
     const int irreversible = position.irreversiblePly;
     // Only positions with the same side to move are compared.
     int start = (irreversible - 1) % 2 == end % 2 ? irreversible - 1 : irreversible;

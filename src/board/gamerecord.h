@@ -6,7 +6,14 @@
 #include "board/move.h"
 #include "board/position.h"
 
-constexpr int GameRecordCapacity = 700;
+// The fifty-move rule bounds a game at 5,949 moves (11,898 half-moves): the
+// record holds every move of any such game, from the start or a set-up, and
+// a move made at a ply beyond it is refused rather than left out, so that
+// every rule reading the record is exact. The key history has room beyond
+// the last game ply for the plies a search visits (lines are at most 53 deep).
+constexpr int GameRecordCapacity = 12000;   // half-moves; the move at ply k is entry k - 1
+constexpr int SearchKeyRoom = 64;
+constexpr int KeyHistorySize = GameRecordCapacity + 2 + SearchKeyRoom;
 constexpr int MoveTextSize = 8;   // seven characters and a zero
 
 struct GameRecord {
@@ -14,7 +21,7 @@ struct GameRecord {
     char moveText[GameRecordCapacity][MoveTextSize];
 };
 extern GameRecord currentGame;
-extern uint32_t RepetitionKeys[GameRecordCapacity];
+extern uint32_t RepetitionKeys[KeyHistorySize];
 
 // Game states.
 constexpr int WhiteWon = 1, BlackWon = 2, GameDrawn = 3, GameInProgress = 4;
@@ -28,6 +35,9 @@ extern std::atomic<int> lastMoveTicks;      // process clock, ms, of the last re
 constexpr Move NullMoveRecord = -1;
 
 void clearGameRecord(GameRecord* game);   // null: the current game
+// Whether the record has an entry for a move made from before; the move
+// readers refuse to play a recorded move without one.
+inline bool recordHasRoom(const Position& before) { return before.ply >= 1 && before.ply <= GameRecordCapacity; }
 void recordMove(GameRecord* game, Move move, const Position& before);   // promotes to pendingPromotion
 void recordMoveAs(GameRecord* game, Move move, const Position& before, int promotionPiece);
 // The seven-character text of a move made from before (promotion from pendingPromotion).

@@ -19,7 +19,6 @@ std::atomic<int> lastTradeSquare{0};
 namespace {
 
 constexpr int Missing = -1;
-constexpr int RefusedPromotion = 0;   // pendingPromotion when the text names a pawn or a king
 constexpr int EvenTradeMargin = 70;
 constexpr int EvenTradeMinimum = 200;
 
@@ -40,15 +39,13 @@ int pieceOfLetter(char c) {
     }
 }
 
+// A pawn or a second king on the last rank is no chess move: every letter
+// but the three minor choices, 'p' and 'K' among them, reads as a queen.
 int promotionOfLetter(char c) {
     switch (c) {
     case 'B': case 'b': return BishopType;
     case 'N': case 'n': return KnightType;
     case 'R': case 'r': return RookType;
-    // A pawn or a second king on the last rank is no chess move: the two
-    // letters that name them in move text are refused. Any other letter,
-    // 'P' and 'k' among them, reads as a queen.
-    case 'p': case 'K': return RefusedPromotion;
     default: return QueenType;
     }
 }
@@ -142,14 +139,13 @@ void scanMoveText(const char* text, const Position& position, int& fromFile, int
     }
 
     if (*c == '=') next();
-    const int promotion = promotionOfLetter(*c);
-    pendingPromotion = promotion == RefusedPromotion ? QueenType : promotion;
-    if (promotion == RefusedPromotion) toFile = Missing;   // refused: nothing will be played
+    pendingPromotion = promotionOfLetter(*c);
 }
 
 int playMatchingMove(Position& position, int fromFile, int fromRow, int toFile, int toRow, int side, int piece,
                      int record, GameRecord* game, int& outFrom, int& outTo) {
     if (toFile < 0 || toFile > 7 || toRow < 0 || toRow > 7) return 0;
+    if (record == 1 && !recordHasRoom(position)) return 0;
     const bool fileGiven = fromFile >= 0 && fromFile <= 7;
     const bool rowGiven = fromRow >= 0 && fromRow <= 7;
     int to = squareOf(toFile, toRow);
@@ -200,6 +196,7 @@ int readMove(const char* text, Position& position, int record, GameRecord* game)
         // Passing while in check would leave the king to be taken: refused
         // like any other illegal move.
         if (inCheck(position.sideToMove, position)) return 0;
+        if (record == 1 && !recordHasRoom(position)) return 0;
         const Position before = position;
         position.sideToMove ^= 3;
         position.ply += 1;
@@ -219,6 +216,7 @@ int playMoveCode(Position& position, Move move, int record) {
     // from the generated one (the search adds knight promotions, en-passant
     // evasions carry none), so it only chooses the promoted piece.
     const int wanted = move & 0x3fff;
+    if (record == 1 && !recordHasRoom(position)) return 0;
     Move legal[256];
     const int count = generateLegalMoves(position, legal);
     for (int k = 0; k < count; ++k) {

@@ -9,7 +9,8 @@
 extern std::atomic<int> pendingPromotion;   // piece type the next matched move promotes to
 extern std::atomic<int> lastTradeSquare;    // destination of the last even trade entered, 0 = none
 
-// 1 when a move was played. record = 1 also enters it in game (null: the current game).
+// 1 when a move was played. record = 1 also enters it in game (null: the
+// current game); a move the record has no room for is then not played.
 int readMove(const char* text, Position& position, int record, GameRecord* game);
 void scanMoveText(const char* text, const Position& position, int& fromFile, int& fromRow,
                   int& toFile, int& toRow, int& piece);

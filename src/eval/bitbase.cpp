@@ -14,6 +14,17 @@
 
 Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
 
+// A change to the generator or to an index layout changes these: the test of
+// the generated files against them names the file and its new hash.
+const BitbaseFile BitbaseFiles[BitbaseFileCount] = {
+    {"KPK.qbb", &KpkBitbase, KpkPositions / 8, 0x5fdc15c11f1f94ffULL},
+    {"KPKP.qbb", &KpkpBitbase, KppkPositions / 8, 0x901865ad19953231ULL},
+    {"KPKQ.qbb", &KpkqBitbase, KpkqPositions / 8, 0xa90ea74104f05e1bULL},
+    {"KPPKP.qbb", &KppkpBitbase, KppkPositions / 8, 0x629d41d4b6e0ced8ULL},
+    {"KPKR.qbb", &KpkrBitbase, KpkrPositions / 8, 0x4e4e9ca6ca49ba99ULL},
+    {"KPPK.qbb", &KppkBitbase, KppkPositions / 8, 0xbbf01436d316f621ULL},
+};
+
 namespace {
 
 constexpr int HeaderBytes = 12;
@@ -51,17 +62,18 @@ void clearBitbase(Bitbase& bitbase) {
 
 }  // namespace
 
-void loadBitbases() {
-    // Each file holds at most its layout's bits.
-    loadBitbase(KpkBitbase, "KPK.qbb", KpkPositions / 8);
-    loadBitbase(KpkpBitbase, "KPKP.qbb", KppkPositions / 8);
-    loadBitbase(KpkqBitbase, "KPKQ.qbb", KpkqPositions / 8);
-    loadBitbase(KppkpBitbase, "KPPKP.qbb", KppkPositions / 8);
-    loadBitbase(KpkrBitbase, "KPKR.qbb", KpkrPositions / 8);
-    loadBitbase(KppkBitbase, "KPPK.qbb", KppkPositions / 8);
+uint64_t contentHash(const uint8_t* bytes, size_t length, uint64_t hash) {
+    constexpr uint64_t Prime = 0x100000001b3ULL;
+    for (size_t k = 0; k < length; ++k) hash = (hash ^ bytes[k]) * Prime;
+    return hash;
 }
 
-int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes) {
+void loadBitbases() {
+    for (const BitbaseFile& file : BitbaseFiles)
+        loadBitbase(*file.bitbase, file.name, file.maxTotalBytes, file.contentHash);
+}
+
+int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes, uint64_t expectedHash) {
     clearBitbase(bitbase);
     if (maxTotalBytes > MaxBitbaseBytes) maxTotalBytes = MaxBitbaseBytes;
     // Only a regular file of a size some valid header could describe is read;
@@ -93,6 +105,11 @@ int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes) {
         auto* raw = reinterpret_cast<uint8_t*>(blockIndex);
         good = std::fread(raw, 1, 2 * static_cast<size_t>(entries), file) == 2 * static_cast<size_t>(entries) &&
                std::fread(data, 1, dataBytes, file) == dataBytes && std::fgetc(file) == EOF;
+        if (good && expectedHash != AnyContents) {
+            uint64_t hash = contentHash(header, HeaderBytes);
+            hash = contentHash(raw, 2 * static_cast<size_t>(entries), hash);
+            good = contentHash(data, dataBytes, hash) == expectedHash;
+        }
         for (int32_t k = 0; good && k < entries; ++k) {
             const uint16_t entry = static_cast<uint16_t>(raw[2 * k] | raw[2 * k + 1] << 8);
             blockIndex[k] = entry;
@@ -159,7 +176,9 @@ int probingToMove(const Position& position) {
 // from its table entry, which has no such right.
 bool enPassantUsable(const Position& position) {
     const int ep = position.epSquare;
-    if (ep == NoEpSquare) return false;
+    // Only a board square is a right: beside NoEpSquare, the search marks the
+    // positions after a null move by setting the top bit of the square.
+    if (ep < A8 || ep > H1) return false;
     const bool white = position.sideToMove == White;
     const int pawn = white ? Colour<White>::pawn : Colour<Black>::pawn;
     const int behind = ep - (white ? Colour<White>::forward : Colour<Black>::forward);   // the capturers' rank

@@ -1,6 +1,7 @@
 #pragma once
 // Endgame bitbases: loading, probing and the index layouts shared by the
 // probes and the generator.
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -14,12 +15,31 @@ struct Bitbase {
 };
 extern Bitbase KpkBitbase, KpkpBitbase, KpkqBitbase, KppkpBitbase, KpkrBitbase, KppkBitbase;
 
+// The six files the engine loads, in loading order. Our generator writes each
+// byte for byte the same on every build, so the engine knows a hash of every
+// file's bytes: a file with other contents is damaged, however sound its
+// header and block table look.
+struct BitbaseFile {
+    const char* name;
+    Bitbase* bitbase;
+    int32_t maxTotalBytes;   // the bits the file's layout holds, in bytes
+    uint64_t contentHash;
+};
+constexpr int BitbaseFileCount = 6;
+extern const BitbaseFile BitbaseFiles[BitbaseFileCount];
+// 64-bit FNV-1a, continued from hash over length more bytes.
+constexpr uint64_t ContentHashStart = 0xcbf29ce484222325ULL;
+uint64_t contentHash(const uint8_t* bytes, size_t length, uint64_t hash = ContentHashStart);
+
 void loadBitbases();
 // 1 when the file was opened, read and found consistent; 0 leaves it absent.
 // Only a regular file is opened, and one longer than any header claiming at
-// most maxTotalBytes bytes of bits could describe is rejected unread.
+// most maxTotalBytes bytes of bits could describe is rejected unread. With an
+// expected hash the file's bytes must also have it.
 constexpr int32_t MaxBitbaseBytes = 1 << 26;   // far above any of the six layouts
-int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes = MaxBitbaseBytes);
+constexpr uint64_t AnyContents = 0;            // no expected hash: any consistent file
+int loadBitbase(Bitbase& bitbase, const char* fileName, int32_t maxTotalBytes = MaxBitbaseBytes,
+                uint64_t expectedHash = AnyContents);
 constexpr int NoVerdict = -1;
 // 0/1, or NoVerdict when the base is absent or the index out of range.
 int probeBitbase(const Bitbase& bitbase, int64_t index);

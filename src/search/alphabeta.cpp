@@ -133,7 +133,7 @@ void setRepetitionKey(int ply, uint32_t key) {
 
 int repetitionsOf(const Position& child, uint32_t key) {
     const int childPly = child.ply;
-    if (childPly >= GameRecordCapacity) return 0;
+    if (childPly >= KeyHistorySize) return 0;
     int start = child.irreversiblePly;
     if ((start ^ childPly) & 1) --start;
     if (start < 0) start += 2;   // no entry before the first half-move
@@ -326,7 +326,7 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         --record.horizonThreshold;
 
     saveNonBoard(node, position);
-    if (position.ply < GameRecordCapacity) setRepetitionKey(position.ply, fullIndexKeyFromRecord(position));
+    if (position.ply < KeyHistorySize) setRepetitionKey(position.ply, fullIndexKeyFromRecord(position));
 
     const int drawScore = DrawScore.load(std::memory_order_relaxed);
     const int moveCount = orderedCount(list);

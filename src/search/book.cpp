@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -52,11 +53,10 @@ int16_t mergedWeight(int16_t stored, int16_t record) {
     return stored;
 }
 
-// A book file holds at most this many records per entry the book can store;
-// a longer one is rejected unread, so that start-up stays short.
-constexpr int MaxRecordsPerEntry = 2;
-constexpr int64_t MaxBookFileBytes =
-    int64_t{MaxRecordsPerEntry} * (BookTableSize + BookPoolSize) * BookRecordSize;
+// A file is read in pieces of at most as many records as the book has
+// entries, so that the working memory is bounded whatever the file's length.
+constexpr int32_t BookCapacity = BookTableSize + BookPoolSize;
+constexpr int32_t ChunkRecords = BookCapacity;
 
 // One position while a file is loaded: a book entry already present
 // (reference < 0: -1 - entry number, table slots first, then the pool) or a
@@ -69,16 +69,38 @@ struct LoadItem {
 
 uint64_t identityOf(uint32_t indexKey, uint32_t lockKey) { return uint64_t{indexKey} << 32 | lockKey; }
 
+// Everything a load works with, taken once before the book changes: without
+// it the book stays as it was, and nothing is allocated while records are
+// entered. entries bounds the book's entries during the load.
+struct LoadWorkspace {
+    std::vector<uint8_t> bytes;       // one piece of the file
+    std::vector<LoadItem> items;      // the book's entries and the piece's records
+    std::vector<LoadItem> sorted;
+    std::vector<int32_t> newAt;       // per record: its merged item, or -1
+    std::vector<int32_t> tail;        // per bucket: the last entry of its chain, -1 when its slot is empty
+    std::vector<uint32_t> start;      // per 16-bit digit: where its items go
+
+    LoadWorkspace(int32_t pieceRecords, int32_t entries)
+        : bytes(static_cast<size_t>(pieceRecords) * BookRecordSize),
+          sorted(static_cast<size_t>(entries) + static_cast<size_t>(pieceRecords)),
+          newAt(static_cast<size_t>(pieceRecords)),
+          tail(BookTableSize),
+          start(65537) {
+        items.reserve(sorted.size());
+    }
+};
+
 // Stable sort by identity in four passes of 16 bits: the time per item is
 // bounded whatever the keys are.
-void sortByIdentity(std::vector<LoadItem>& items) {
-    std::vector<LoadItem> sorted(items.size());
-    std::vector<uint32_t> start(65537);
+void sortByIdentity(LoadWorkspace& work) {
+    std::vector<LoadItem>& items = work.items;
+    std::vector<LoadItem>& sorted = work.sorted;
+    sorted.resize(items.size());
     for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const LoadItem& item : items) ++start[((item.identity >> shift) & 0xFFFF) + 1];
-        for (size_t digit = 1; digit < start.size(); ++digit) start[digit] += start[digit - 1];
-        for (const LoadItem& item : items) sorted[start[(item.identity >> shift) & 0xFFFF]++] = item;
+        std::fill(work.start.begin(), work.start.end(), 0);
+        for (const LoadItem& item : items) ++work.start[((item.identity >> shift) & 0xFFFF) + 1];
+        for (size_t digit = 1; digit < work.start.size(); ++digit) work.start[digit] += work.start[digit - 1];
+        for (const LoadItem& item : items) sorted[work.start[(item.identity >> shift) & 0xFFFF]++] = item;
         items.swap(sorted);
     }
 }
@@ -91,12 +113,14 @@ BookEntry& entryNumber(OpeningBook& book, int32_t number) {
 // in time proportional to the records and the book: the records of each
 // position are merged after sorting, and new positions are appended through
 // the tail of their bucket's chain instead of walking it.
-void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
-    std::vector<LoadItem> items;
-    items.reserve(static_cast<size_t>(book.stored > 0 ? book.stored : 0) + static_cast<size_t>(records));
-    std::vector<int32_t> newAt(static_cast<size_t>(records), -1);
-    // tail[bucket]: the last entry of the bucket's chain, -1 when its slot is empty.
-    std::vector<int32_t> tail(BookTableSize, -1);
+void addBookRecords(OpeningBook& book, LoadWorkspace& work, int32_t records) {
+    const uint8_t* bytes = work.bytes.data();
+    std::vector<LoadItem>& items = work.items;
+    std::vector<int32_t>& newAt = work.newAt;
+    std::vector<int32_t>& tail = work.tail;
+    items.clear();
+    std::fill(newAt.begin(), newAt.begin() + records, -1);
+    std::fill(tail.begin(), tail.end(), -1);
     for (int32_t bucket = 0; bucket < BookTableSize; ++bucket) {
         if (isEmpty(book.table[bucket])) continue;
         for (int32_t number = bucket;;) {
@@ -117,7 +141,7 @@ void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
         // The empty marker cannot be stored (see addBookRecord).
         if (weight != EmptyBookWeight) items.push_back({identityOf(indexKey, lockKey), k, weight});
     }
-    sortByIdentity(items);
+    sortByIdentity(work);
 
     // Merge each position's records in file order; a position not yet in the
     // book is entered where its first record stands in the file.
@@ -152,6 +176,13 @@ void addBookRecords(OpeningBook& book, const uint8_t* bytes, int32_t records) {
         }
         book.stored += 1;
     }
+}
+
+bool bookIsFull(const OpeningBook& book) {
+    if (book.poolUsed < BookPoolSize) return false;
+    for (const BookEntry& slot : book.table)
+        if (isEmpty(slot)) return false;
+    return true;
 }
 
 }  // namespace
@@ -200,22 +231,28 @@ int loadBook(OpeningBook& book, const char* fileName) {
     int64_t length = -1;
     std::FILE* file = openDataFile(fileName, length);
     if (!file) return 0;
-    if (length > MaxBookFileBytes) {
-        std::fclose(file);
-        return 0;
-    }
-    // The working memory is taken before the book changes: without it the
-    // book stays as it was.
+    // Records beyond the book's capacity are dropped as they come; once every
+    // slot is taken, and at the latest after MaxBookRecordsRead records, the
+    // rest of the file is not read at all, so that start-up stays short
+    // whatever the file's length. A partial last record is never read.
+    const int64_t records = std::min(length / BookRecordSize, MaxBookRecordsRead);
+    const auto pieceRecords = static_cast<int32_t>(std::min<int64_t>(records, ChunkRecords));
+    const auto entries = static_cast<int32_t>(std::min<int64_t>(BookCapacity, int64_t{book.stored} + records));
+    std::unique_ptr<LoadWorkspace> work;
     try {
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        const size_t read = length > 0 ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
-        std::fclose(file);
-        file = nullptr;
-        addBookRecords(book, bytes.data(), static_cast<int32_t>(read / BookRecordSize));
+        work = std::make_unique<LoadWorkspace>(pieceRecords, entries);
     } catch (const std::bad_alloc&) {
-        if (file) std::fclose(file);
+        std::fclose(file);
         return 0;
     }
+    for (int64_t done = 0; done < records && !bookIsFull(book);) {
+        const auto wanted = static_cast<int32_t>(std::min<int64_t>(records - done, pieceRecords));
+        const size_t read = std::fread(work->bytes.data(), BookRecordSize, static_cast<size_t>(wanted), file);
+        if (read > 0) addBookRecords(book, *work, static_cast<int32_t>(read));
+        if (read < static_cast<size_t>(wanted)) break;   // the file got shorter
+        done += wanted;
+    }
+    std::fclose(file);
     return 1;
 }
 

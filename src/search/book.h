@@ -49,9 +49,11 @@ void addBookRecord(OpeningBook& book, uint32_t indexKey, uint32_t lockKey, int16
 // Reads a book file (10-byte little-endian records; a partial last record is
 // ignored) into the book on top of what it holds, with the effect of
 // addBookRecord on each record in file order but in time proportional to the
-// records, however their keys fall into buckets. 1 when the file was opened;
-// 0 when it is missing, no regular file, or longer than twice the records the
-// book can hold (rejected unread).
+// records, however their keys fall into buckets. Reading stops once every
+// table and pool slot is taken (later records could only change weights) and
+// after MaxBookRecordsRead records at the latest. 1 when the file was opened;
+// 0 when it is missing or no regular file.
+constexpr int64_t MaxBookRecordsRead = int64_t{16} * (BookTableSize + BookPoolSize);
 int loadBook(OpeningBook& book, const char* fileName);
 // The 10 bytes of one file record (the builder writes what loadBook reads).
 void encodeBookRecord(uint8_t* out, uint32_t indexKey, uint32_t lockKey, int16_t weight);

@@ -12,6 +12,8 @@ std::atomic<int> movesToGo{0};
 std::atomic<int> nodeLimit{0};
 std::atomic<int> moveTimeMs{0};
 std::atomic<int> timeExtensionMode{0};
+std::atomic<float> secondsPerMove{0.0f};
+std::atomic<int> fixedMoveTime{0};
 
 std::atomic<int> searchRequest{RequestThink};
 std::atomic<int> searching{0};

@@ -19,6 +19,12 @@ extern std::atomic<int> movesToGo;
 extern std::atomic<int> nodeLimit;
 extern std::atomic<int> moveTimeMs;         // UCI "movetime"; 0 = not given
 extern std::atomic<int> timeExtensionMode;
+// WinBoard "st": seconds per move; 0 = none, the level budgets apply.
+extern std::atomic<float> secondsPerMove;
+// 1 while the budget is a fixed time for this move alone: time left over
+// cannot be saved for later moves, so the root search does not stop early to
+// save it.
+extern std::atomic<int> fixedMoveTime;
 
 // Search control. The search polls them without a lock; they change only
 // under the hand-off's lock.

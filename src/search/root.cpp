@@ -123,6 +123,7 @@ bool stopsNow(int depth, int analysing, Move best, float t) {
     facts.tradeSquare = lastTradeSquare;
     facts.stability = stabilityCount;
     facts.extensionMode = timeExtensionMode;
+    facts.fixedTime = fixedMoveTime;
     return stopAfterIteration(facts);
 }
 

@@ -147,6 +147,8 @@ float iterationTimeBonus(int extensionMode, int drop, int previous, int score, f
 bool stopAfterIteration(const IterationFacts& f) {
     if (f.depth < EarlyStopDepth || f.pondering) return false;
     if (f.legalMoveCount == 1 && !f.analysing) return true;
+    // The stops below save time for later moves; a fixed time per move has none to save.
+    if (f.fixedTime) return false;
     if (FirstMoveFactor * f.firstMoveSeconds > f.target - f.elapsedSeconds) return true;
     return f.tradeSquare != 0 && f.bestTo == f.tradeSquare && f.valueOnBestTo > RecaptureValueMin &&
            f.stability >= RecaptureStability && f.extensionMode != 1 && f.elapsedSeconds > RecaptureStart * f.target;

@@ -41,6 +41,7 @@ struct IterationFacts {
     int tradeSquare;        // lastTradeSquare
     int stability;
     int extensionMode;      // timeExtensionMode
+    int fixedTime;          // fixedMoveTime: time left over is lost, not saved
 };
 // True when the deepening should end after this iteration (mates aside).
 bool stopAfterIteration(const IterationFacts& facts);

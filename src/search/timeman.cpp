@@ -19,6 +19,13 @@ constexpr float PartialExtensionShare = 0.2f;   // timeExtensionMode 2 adds a fi
 constexpr int EarlyGamePly = 44;                // before it, long periods spend a little more
 constexpr int LongPeriodMoves = 18;
 constexpr int LongPeriodOffset = 9;
+// A fixed time per move keeps back 0.2 s and a fiftieth of the time: the
+// clock is read only every ClockCheckInterval nodes, the search must unwind
+// and the move be printed and read, all on a machine that may be busy. It
+// never keeps back more than half.
+constexpr float FixedTimeMarginSeconds = 0.2f;
+constexpr float FixedTimeMarginShare = 0.02f;
+constexpr float FixedTimeMinimumShare = 0.5f;
 
 // Sudden-death divisor: how many moves the remaining time is spread over, by game phase.
 int suddenDeathDivisor(int ply, int movesPlayed) {
@@ -45,6 +52,7 @@ void finishBudget(float budget, float remaining) {
     float reserve = ReserveFactor * budget;
     while (budget + ReserveMargin + reserve > remaining && reserve > MinimumReserveSeconds) reserve *= 0.5f;
     extraTime = reserve > MinimumReserveSeconds ? reserve : 0.0f;
+    fixedMoveTime = 0;
 }
 
 }  // namespace
@@ -76,6 +84,18 @@ void movesToGoBudget(int gamePly, float remainingSeconds, int movesLeft) {
     finishBudget(budget, remainingSeconds);
 }
 
+void fixedTimeBudget(float secondsPerMoveLimit) {
+    const float seconds = secondsPerMoveLimit;
+    float budget = seconds - FixedTimeMarginSeconds - FixedTimeMarginShare * seconds;
+    if (budget < FixedTimeMinimumShare * seconds) budget = FixedTimeMinimumShare * seconds;
+    if (!(budget > MinimumTargetSeconds)) budget = MinimumTargetSeconds;
+    moveTimeTarget = budget;
+    // No reserve: the time cannot be stretched, so neither a score drop nor
+    // an iteration's bonus can carry the search past it.
+    extraTime = 0.0f;
+    fixedMoveTime = 1;
+}
+
 int clockCheck() {
     int now = processClockMs();
     nextClockCheck = nodeCount.load(std::memory_order_relaxed) + ClockCheckInterval;
@@ -92,4 +112,11 @@ int clockCheck() {
 void ponderHitBonus() {
     const int pondered = processClockMs() - searchStartTicks;
     moveTimeTarget = moveTimeTarget.load() + static_cast<float>(pondered) / 3000.0f;
+}
+
+void fixedTimePonderHit() {
+    // The ponder search keeps its start time; the move's time is counted on
+    // top of what it has pondered.
+    const int pondered = processClockMs() - searchStartTicks;
+    moveTimeTarget = moveTimeTarget.load() + static_cast<float>(pondered) * 0.001f;
 }

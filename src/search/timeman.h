@@ -11,5 +11,10 @@ constexpr int MaxClockMillisecondsInt = 1000000000;
 // gamePly: the ply of the position the engine is about to move in.
 void levelBudget(int gamePly, float remainingSeconds, int movesPerPeriod, int incrementPerMove);
 void movesToGoBudget(int gamePly, float remainingSeconds, int movesLeft);
+// A fixed time per move (WinBoard "st"): the move comes after most of the
+// seconds and before all of them.
+void fixedTimeBudget(float secondsPerMoveLimit);
 int clockCheck();
 void ponderHitBonus();
+// A ponder hit under a fixed time per move: the move's own time starts now.
+void fixedTimePonderHit();

@@ -19,11 +19,13 @@ std::atomic<int> engineRunning{1};
 std::atomic<int> postThinking{1};
 std::atomic<int> ponderEnabled{0};
 std::atomic<int> humanSide{White};
+std::atomic<int> playedHumanSide{0};
 std::atomic<int> analyzeMode{0};
 std::atomic<int> uciSearchPending{0};
 char opponentName[OpponentNameSize];
 std::atomic<int> opponentElo{0};
 std::atomic<int> baseMinutes{5};
+std::atomic<int> baseSeconds{0};
 std::atomic<int> incrementSeconds{5};
 
 Position currentPosition;
@@ -33,6 +35,7 @@ Position gameStartPosition;
 void copySettings() {
     std::memcpy(opponentName, EngineSettings.opponentName, sizeof opponentName);
     baseMinutes = EngineSettings.baseMinutes;
+    baseSeconds = 0;
     incrementSeconds = EngineSettings.incrementSeconds;
     opponentElo = EngineSettings.opponentElo;
     activeGameOptions = EngineSettings.gameOptions;
@@ -46,6 +49,7 @@ void resetPosition() {
     clearPosition(ponderPosition);
     gameStartPosition = currentPosition;
     clearGameRecord(nullptr);
+    playedHumanSide = 0;
     gameState = GameInProgress;
     whiteClockCs = 0;
     blackClockCs = 0;

@@ -41,11 +41,16 @@ extern std::atomic<int> engineRunning;
 extern std::atomic<int> postThinking;
 extern std::atomic<int> ponderEnabled;
 extern std::atomic<int> humanSide;
+// humanSide as it was when the engine last took up its own move in this game
+// (0: it has not played in it); the game log names the players by it, since
+// a GUI may switch to force mode just before it sends the result.
+extern std::atomic<int> playedHumanSide;
 extern std::atomic<int> analyzeMode;
 extern std::atomic<int> uciSearchPending;
 extern char opponentName[OpponentNameSize];
 extern std::atomic<int> opponentElo;
 extern std::atomic<int> baseMinutes;
+extern std::atomic<int> baseSeconds;   // the seconds of a minutes:seconds base
 extern std::atomic<int> incrementSeconds;
 
 extern Position currentPosition;

@@ -38,7 +38,10 @@ Players choosePlayers() {
     name[OpponentNameSize - 1] = '\0';
     char opponent[EscapedNameSize];
     escapePgnTagValue(opponent, sizeof opponent, name);
-    const int human = humanSide;
+    // The sides of the game as played: a GUI may have put the engine in
+    // force mode since its last move.
+    int human = playedHumanSide;
+    if (human != White && human != Black) human = humanSide;
     const int elo = opponentElo;
     const char* white = opponent;
     const char* black = opponent;
@@ -67,8 +70,8 @@ void writeTags(std::FILE* file, int resultCode) {
     std::fprintf(file, "[Date \"%d/%d/%d\"]\n", now.month, now.day, now.year);
     std::fprintf(file, "[Time \"%.2d:%.2d:%.2d\"]\n", now.hour, now.minute, now.second);
     // Wide enough for any base a "level" line can give.
-    const long long baseSeconds = 60LL * baseMinutes.load();
-    std::fprintf(file, "[TimeControl \"%lld+%d\"]\n", baseSeconds, incrementSeconds.load());
+    const long long base = 60LL * baseMinutes.load() + baseSeconds.load();
+    std::fprintf(file, "[TimeControl \"%lld+%d\"]\n", base, incrementSeconds.load());
     std::fprintf(file, "[Current Ply \"%d\"]\n", static_cast<int>(currentPosition.ply));
     std::fprintf(file, "[White \"%s\"]\n", players.white);
     std::fprintf(file, "[Black \"%s\"]\n", players.black);

@@ -266,6 +266,7 @@ int takeRequest() {
             enterIdle();
             continue;
         }
+        if (request == RequestThink) playedHumanSide = humanSide.load();
         searchGame = currentPosition;
         searchGameStart = gameStartPosition;
         committed = false;
@@ -303,7 +304,7 @@ bool beginPondering() {
     if (reply == NoMove || !playMoveCode(predicted, reply, 0)) return false;
     // The game position before the expected reply belongs to the game's
     // history; the ponder search's repetition tests need it now.
-    if (currentPosition.ply < GameRecordCapacity)
+    if (currentPosition.ply < KeyHistorySize)
         std::atomic_ref<uint32_t>(RepetitionKeys[currentPosition.ply])
             .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
     Monitor::Guard guard = handOff.lock();

@@ -98,15 +98,14 @@ void exitCommand() {
 }
 
 // "level MOVES BASE INCREMENT", the base in minutes or as minutes:seconds
-// (the seconds only complete the base; the budget works from the clock).
+// (the base is what the game log names; the budget works from the clock).
 // Returns how many of the three numbers were read.
-int readLevel(const char* line, int& moves, int& minutes, int& increment) {
+int readLevel(const char* line, int& moves, int& minutes, int& seconds, int& increment) {
     if (!beginsWith(line, "level")) return 0;
     const char* at = line + std::strlen("level");
     if (!readIntNumber(at, moves, &at)) return 0;
     if (!readIntNumber(at, minutes, &at)) return 1;
     if (*at == ':') {
-        int seconds = 0;
         ++at;
         readIntNumber(at, seconds, &at);
     }
@@ -114,16 +113,32 @@ int readLevel(const char* line, int& moves, int& minutes, int& increment) {
 }
 
 // Negative counts are refused; the base reads as 0 when it cannot be read.
+// A "level" of its own ends a fixed time per move.
 void levelCommand(const char* line) {
-    int moves = 0, minutes = 0, increment = 0;
-    const int read = readLevel(line, moves, minutes, increment);
+    if (beginsWith(line, "level")) secondsPerMove = 0.0f;
+    int moves = 0, minutes = 0, seconds = 0, increment = 0;
+    const int read = readLevel(line, moves, minutes, seconds, increment);
     if (read >= 1 && moves >= 0) levelMoves = moves;
-    if (read < 2)
+    if (read < 2) {
         baseMinutes = 0;
-    else if (minutes >= 0)
+        baseSeconds = 0;
+    } else if (minutes >= 0 && seconds >= 0) {
         baseMinutes = minutes;
+        baseSeconds = seconds;
+    }
     if (read >= 3 && increment >= 0) levelIncrement = increment;
     incrementSeconds = levelIncrement.load();
+}
+
+// "st SECONDS": a fixed time per move. Only a line that is this command
+// counts: "st", a blank, then a positive number; "post", "stop" or "test"
+// never set it. It lasts until the next "level", across "new" (front ends
+// send the time control again after it, or not at all).
+void fixedTimeCommand(const char* line) {
+    if (!beginsWith(line, "st") || (line[2] != ' ' && line[2] != '\t')) return;
+    float seconds = 0.0f;
+    if (readFiniteNumber(line + 2, seconds) && seconds > 0.0f)
+        secondsPerMove = clampMagnitude(seconds, MaxClockCentiseconds * 0.01f);
 }
 
 void evaluateCommand() {
@@ -179,6 +194,7 @@ void handleWinboardLine(const char* line) {
     if (beginsWith(line, "go")) goCommand();
     if (contains(line, "setboard")) setBoardCommand(line);
     if (contains(line, "level")) levelCommand(line);
+    if (beginsWith(line, "st")) fixedTimeCommand(line);
     if (contains(line, "post")) postThinking = 1;
     if (contains(line, "nopost")) postThinking = 0;
     if (contains(line, "hard")) ponderEnabled = 1;

@@ -16,14 +16,21 @@ namespace {
 constexpr float CentisecondsToSeconds = 0.01f;
 constexpr int MinimumLoggedPly = 3;   // at least two half-moves were played
 
+// "st" replaces the level budget until the next "level"; the clock is not
+// consulted then (front ends send the move's own time as the clock).
 void budgetFromWinboardClock() {
-    levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
+    const float perMove = secondsPerMove;
+    if (perMove > 0.0f)
+        fixedTimeBudget(perMove);
+    else
+        levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
 
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
 bool isLegalMoveText(const char* text) {
+    if (!recordHasRoom(currentPosition)) return false;   // no game goes on that long
     const int promotion = pendingPromotion;
     const int tradeSquare = lastTradeSquare;
     Position trial = currentPosition;
@@ -34,7 +41,11 @@ bool isLegalMoveText(const char* text) {
 }
 
 void checkPonderPrediction(bool gameEnded) {
-    if (resolvePonderMove(gameEnded) == PonderHit) ponderHitBonus();
+    if (resolvePonderMove(gameEnded) != PonderHit) return;
+    if (fixedMoveTime != 0)
+        fixedTimePonderHit();
+    else
+        ponderHitBonus();
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ TEST_F(GameRecordTest, RepetitionRangeFollowsPlyParity) {
     struct Case {
         int ply, irreversiblePly, count;
     };
-    const Case cases[] = {{10, 6, 2}, {10, 5, 3}, {10, 11, 0}, {1, 1, 0}, {3, 1, 1}, {800, 690, 5}};
+    // The whole history counts, up to the last ply a game can reach.
+    const Case cases[] = {{10, 6, 2},   {10, 5, 3},      {10, 11, 0}, {1, 1, 0}, {3, 1, 1}, {800, 690, 55},
+                          {800, 1, 400}, {GameRecordCapacity + 1, GameRecordCapacity - 99, 50}};
     for (const Case& c : cases) {
         Position position;
         setStartPosition(position);
@@ -128,22 +130,29 @@ TEST_F(GameRecordTest, ClockBookkeepingForTheCurrentGame) {
     EXPECT_STREQ(currentGame.moveText[0], "d2-d4  ");
 }
 
-TEST_F(GameRecordTest, LongGamesStopBeingRecorded) {
-    GameRecord game;
+TEST_F(GameRecordTest, MovesBeyondTheRecordAreRefused) {
+    static GameRecord game;
     clearGameRecord(&game);
     Position position;
     setStartPosition(position);
-    game.moveCount = 696;
-    position.ply = 697;
+    // The last entry takes the move made at the record's last ply ...
+    game.moveCount = GameRecordCapacity - 1;
+    position.ply = GameRecordCapacity;
     ASSERT_EQ(readMove("e4", position, 1, &game), 1);
-    EXPECT_EQ(game.moveCount, 696);
-    EXPECT_EQ(game.moveText[696][0], 0);
-
-    // A ply beyond the record is never written, whatever the count says.
-    game.moveCount = 0;
-    position.ply = 5000;
-    ASSERT_EQ(readMove("e5", position, 1, &game), 1);
-    EXPECT_EQ(game.moveCount, 0);
+    EXPECT_EQ(game.moveCount, GameRecordCapacity);
+    EXPECT_STREQ(game.moveText[GameRecordCapacity - 1], "e2-e4  ");
+    // ... and no move is made beyond it when it is to be recorded, a null
+    // move included; unrecorded, the same moves are played.
+    const Position full = position;
+    for (const char* text : {"e5", "Null"}) {
+        EXPECT_EQ(readMove(text, position, 1, &game), 0) << text;
+        EXPECT_TRUE(samePosition(position, full)) << text;
+        EXPECT_EQ(game.moveCount, GameRecordCapacity) << text;
+        Position unrecorded = full;
+        EXPECT_EQ(readMove(text, unrecorded, 0, &game), 1) << text;
+    }
+    EXPECT_EQ(playMoveCode(position, E7 + (E5 << 7), 1), 0);
+    EXPECT_TRUE(samePosition(position, full));
 }
 
 TEST_F(GameRecordTest, MateAndStalemate) {

@@ -63,9 +63,9 @@ TEST_F(Notation, ReadsEveryForm) {
         {Pawn7th, "e8=N", "4N3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8r", "4R3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8b", "4B3/8/8/8/8/8/k7/4K3 b - -"},
-        {Pawn7th, "e7e8p", nullptr},   // a pawn or a king named as the new piece
-        {Pawn7th, "e8=K", nullptr},
-        {Pawn7th, "e7e8k", "4Q3/8/8/8/8/8/k7/4K3 b - -"},   // any other letter is a queen
+        {Pawn7th, "e7e8p", "4Q3/8/8/8/8/8/k7/4K3 b - -"},   // any letter but b, n, r is a queen,
+        {Pawn7th, "e8=K", "4Q3/8/8/8/8/8/k7/4K3 b - -"},    // a pawn or a king named as the new piece too
+        {Pawn7th, "e7e8k", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8P", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e8=P", "4Q3/8/8/8/8/8/k7/4K3 b - -"},
         {Pawn7th, "e7e8x", "4Q3/8/8/8/8/8/k7/4K3 b - -"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -250,6 +251,21 @@ TEST_F(BitbaseTest, PositionsWithAUsableEnPassantRightAreNotProbed) {
     for (const auto& c : cases) {
         const Position position = fromFen(c.fen);
         EXPECT_EQ(c.blockedEnding ? probeKppkp(position) : probeKpkp(position, White), c.verdict) << c.fen;
+    }
+}
+
+// The search marks the positions after a null move by setting the top bit of
+// the en-passant square; such a mark is no right, and the probe never looks
+// beyond the board for capturers. Here the bytes after the position are pawn
+// codes, which a look past the board would take for a capturer.
+TEST_F(BitbaseTest, ANullMoveMarkIsNoEnPassantRight) {
+    loadSingleBit(KpkpBitbase, KppkPositions, kpkpIndex(59, 3, bitbaseSquare(D4), bitbaseSquare(E4), 0));
+    Position positions[2];
+    for (const int marked : {NoEpSquare | 128, E3 | 128}) {
+        positions[0] = fromFen("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
+        positions[0].epSquare = static_cast<uint8_t>(marked);
+        std::memset(&positions[1], BlackPawn, sizeof positions[1]);
+        EXPECT_EQ(probeKpkp(positions[0], White), 1) << marked;
     }
 }
 

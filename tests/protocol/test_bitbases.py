@@ -72,6 +72,8 @@ class BitbaseTest(unittest.TestCase):
             "header only": good[:12],
             "total too large": struct.pack("<iii", total * 2, count, size) + good[12:],
             "block size not a power of two": struct.pack("<iii", total, count, size - 1) + good[12:],
+            # Sound header and block table, but not the bits the generator wrote.
+            "every data byte 0xFF": good[:12 + 2 * (total // size)] + b"\xff" * (len(good) - 12 - 2 * (total // size)),
         }
         others = [n for n in BITBASES if n != "KPK.qbb"]
         fens = [DRAWN_KPK, WON_KPK, WON_KPK_BLACK]

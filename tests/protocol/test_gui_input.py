@@ -251,8 +251,8 @@ class MoveTexts(unittest.TestCase):
         ("the 218th kind of move is played (and stalemates)", MOST_MOVES, "f1e1", "b"),
         ("promotion letter k reads as a queen", PAWN_ON_SEVENTH, "e7e8k", "b"),
         ("promotion letter P reads as a queen", PAWN_ON_SEVENTH, "e7e8P", "b"),
-        ("promotion letter p is refused", PAWN_ON_SEVENTH, "e7e8p", "w"),
-        ("promotion letter K is refused", PAWN_ON_SEVENTH, "e7e8K", "w"),
+        ("promotion letter p reads as a queen", PAWN_ON_SEVENTH, "e7e8p", "b"),
+        ("promotion letter K reads as a queen", PAWN_ON_SEVENTH, "e7e8K", "b"),
     ]
 
     def test_moves_are_taken_or_refused(self):
@@ -276,12 +276,14 @@ class MoveTexts(unittest.TestCase):
 
 class LevelWithSeconds(unittest.TestCase):
     CASES = [
-        ("seconds, then the increment", ["level 0 2 12", "level 0 0:30 1"], "0+1"),
-        ("minutes and seconds", ["level 40 1:30 0"], "60+0"),
-        ("a fractional increment is cut to seconds", ["level 0 1:05 2.5"], "60+2"),
+        ("seconds, then the increment", ["level 0 2 12", "level 0 0:30 1"], "30+1"),
+        ("seconds alone", ["level 40 0:30 0"], "30+0"),
+        ("minutes and seconds", ["level 40 1:30 0"], "90+0"),
+        ("a fractional increment is cut to seconds", ["level 0 1:05 2.5"], "65+2"),
+        ("negative seconds are refused", ["level 0 2 12", "level 0 1:-5 3"], "120+3"),
     ]
 
-    def test_the_increment_after_a_base_with_seconds_is_read(self):
+    def test_the_seconds_of_the_base_and_the_increment_are_read(self):
         for name, levels, tag in self.CASES:
             with self.subTest(name), es.winboard_session() as engine:
                 engine.send("new", *levels)

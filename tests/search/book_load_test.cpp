@@ -1,7 +1,8 @@
 // Loading book files: the whole file at once gives the same book as entering
 // its records one by one, whatever the records' buckets, duplicates and
-// weights, with the pool running full and on top of a book already changed by
-// removals; files that are no regular file, or too long, are not read.
+// weights, with the pool running full, in files longer than the book holds
+// and on top of a book already changed by removals; reading stops once the
+// book is full; files that are no regular file are not read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,6 +74,8 @@ TEST(BookLoading, LoadsAsIfEachRecordWereEnteredInFileOrder) {
         {"long chains, repeated positions, counting weights", records(20000, 40, 200), false},
         {"the pool runs full, later records still update", records(400000, 3000, 200), false},
         {"on top of entries, some removed", records(5000, 20, 100), true},
+        // Longer than two records per entry the book holds, read to its end.
+        {"a file beyond the book's capacity", records(900000, 3000, 400), false},
     };
     for (const Case& c : cases) {
         auto expected = emptyBook();
@@ -105,21 +108,51 @@ TEST(BookLoading, RecordsThatAllShareOneBucket) {
     EXPECT_EQ(findBookEntry(*book, keyIn(5, (BookPoolSize + 1) % 4), BookPoolSize + 1), nullptr);
 }
 
-TEST(BookLoading, OnlyRegularFilesOfABookSizeAreRead) {
+// Once every table slot and pool slot is taken, later records could only
+// change weights: the rest of the file is not read, and a file that never
+// fills the book is read no further than MaxBookRecordsRead records.
+TEST(BookLoading, ReadingStopsOnceTheBookIsFull) {
+    constexpr int32_t Capacity = BookTableSize + BookPoolSize;
+    const Record update = {keyIn(0, 0), 1, 7};
+    const Record skipped = {keyIn(3, 3), 3, EmptyBookWeight};   // a record that is never stored
+    struct Case {
+        const char* name;
+        bool fill;            // the first Capacity records take every slot
+        int64_t updateAt;     // where the record changing the first position's weight stands
+        bool applied;
+    } cases[] = {
+        {"full book: a record two pieces later is not read", true, 2 * int64_t{Capacity} + 5, false},
+        {"never full: read on", false, 2 * int64_t{Capacity} + 5, true},
+        {"never full: read to the limit", false, MaxBookRecordsRead + 5, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Record> records;
+        records.reserve(static_cast<size_t>(c.updateAt + 1));
+        for (int32_t k = 0; k < Capacity; ++k) {
+            if (c.fill) records.push_back({keyIn(k % BookTableSize, k / BookTableSize), 1, 1});
+            else records.push_back({keyIn(0, 0), 1, 1});
+        }
+        while (static_cast<int64_t>(records.size()) < c.updateAt) records.push_back(skipped);
+        records.push_back(update);
+        const std::string path = writeBook("full.qcb", records);
+        records = {};
+        auto book = emptyBook();
+        ASSERT_EQ(loadBook(*book, path.c_str()), 1) << c.name;
+        std::remove(path.c_str());
+        EXPECT_EQ(book->stored, c.fill ? Capacity : 1) << c.name;
+        const BookEntry* first = findBookEntry(*book, update.indexKey, update.lockKey);
+        ASSERT_NE(first, nullptr) << c.name;
+        EXPECT_EQ(first->weight, c.applied ? update.weight : 1) << c.name;
+    }
+}
+
+TEST(BookLoading, OnlyRegularFilesAreRead) {
     const std::string directory = temporaryPath("directory.qcb");
     std::filesystem::create_directory(directory);
     auto book = emptyBook();
     EXPECT_EQ(loadBook(*book, directory.c_str()), 0);
     std::filesystem::remove(directory);
 
-    // Longer than two records for every entry the book can hold; sparse.
-    const std::string huge = writeBook("huge.qcb", {{keyIn(1, 1), 1, 2}});
-    std::filesystem::resize_file(huge, 2 * static_cast<std::uintmax_t>(BookTableSize + BookPoolSize) * BookRecordSize + 10);
-    EXPECT_EQ(loadBook(*book, huge.c_str()), 0);
-    std::filesystem::resize_file(huge, 2 * static_cast<std::uintmax_t>(BookTableSize + BookPoolSize) * BookRecordSize);
-    EXPECT_EQ(loadBook(*book, huge.c_str()), 1);   // the longest accepted
-    EXPECT_NE(findBookEntry(*book, keyIn(1, 1), 1), nullptr);
-    std::remove(huge.c_str());
 
 #if defined(__unix__)
     // Opening a FIFO would wait for a writer for ever.

@@ -138,6 +138,20 @@ TEST(EarlyStop, Rules) {
     f.extensionMode = 0;
     f.elapsedSeconds = 2.0f;
     EXPECT_FALSE(stopAfterIteration(f)) << "too early";
+
+    // A fixed time per move: nothing is saved by stopping, except with one move.
+    f = facts();
+    f.fixedTime = 1;
+    f.firstMoveSeconds = 7.4f;
+    EXPECT_FALSE(stopAfterIteration(f)) << "a fixed time is used to the end";
+    f = facts();
+    f.fixedTime = 1;
+    f.tradeSquare = E4;
+    f.stability = 4;
+    f.elapsedSeconds = 2.1f;
+    EXPECT_FALSE(stopAfterIteration(f)) << "no early recapture under a fixed time";
+    f.legalMoveCount = 1;
+    EXPECT_TRUE(stopAfterIteration(f)) << "a single legal move still goes at once";
 }
 
 class EndOfMove : public ::testing::Test {

@@ -99,3 +99,37 @@ TEST(PonderHitBonus, AddsAThirdOfThePonderTime) {
     ponderHitBonus();
     EXPECT_NEAR(moveTimeTarget.load(), 9.0f, 0.05f);
 }
+
+TEST(FixedTimeBudget, MostOfTheSecondsWithoutAReserve) {
+    struct Case {
+        float seconds;
+        float target;
+    } cases[] = {
+        {1.0f, 0.78f},    // 0.2 s and a fiftieth kept back
+        {3.0f, 2.74f},
+        {60.0f, 58.6f},
+        {0.3f, 0.15f},    // never less than half
+        {0.01f, 0.01f},   // the minimum target
+    };
+    for (const Case& c : cases) {
+        timeExtensionMode = 1;   // a reserve asked for adds nothing
+        fixedTimeBudget(c.seconds);
+        EXPECT_NEAR(moveTimeTarget.load(), c.target, 0.0005f) << c.seconds;
+        EXPECT_FLOAT_EQ(extraTime.load(), 0.0f) << c.seconds;
+        EXPECT_EQ(fixedMoveTime.load(), 1) << c.seconds;
+        searchStartTicks = processClockMs() - static_cast<int>(1000.0f * c.target) - 20;
+        nodeCount = 0;
+        EXPECT_EQ(clockCheck(), 1) << c.seconds << ": past the target even with the reserve asked for";
+    }
+    timeExtensionMode = 0;
+    levelBudget(1, 300.0f, 0, 0);
+    EXPECT_EQ(fixedMoveTime.load(), 0) << "a level budget is not a fixed time";
+}
+
+TEST(FixedTimeBudget, APonderHitStartsTheMovesTime) {
+    fixedTimeBudget(1.0f);
+    searchStartTicks = processClockMs() - 2000;
+    fixedTimePonderHit();
+    EXPECT_NEAR(moveTimeTarget.load(), 2.78f, 0.05f);
+    levelBudget(1, 300.0f, 0, 0);
+}

@@ -1,8 +1,10 @@
 // bitbase_generator: solves the small endings the engine's bitbases need by
 // retrograde analysis and writes the six bitbase files.
-//   bitbase_generator [output directory]
+//   bitbase_generator [OUTPUT_DIRECTORY]
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bitbase_files.h"
@@ -34,10 +36,37 @@ void showProgress(int done, int total, const std::string& name) {
     std::fflush(stderr);
 }
 
+const char* const Usage =
+    "usage: bitbase_generator [OUTPUT_DIRECTORY]\n"
+    "Solves the small endings by retrograde analysis and writes the six bitbase\n"
+    "files (KPK.qbb, KPKP.qbb, KPKQ.qbb, KPKR.qbb, KPPK.qbb, KPPKP.qbb) into the\n"
+    "directory, which must exist (default: the working directory). Progress goes\n"
+    "to standard error. Exit status: 0 written, 1 a file cannot be written,\n"
+    "2 bad arguments.\n";
+
+int usageError(const std::string& reason) {
+    std::fprintf(stderr, "bitbase_generator: %s\n%s", reason.c_str(), Usage);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
+    if (argc > 2) return usageError("too many arguments");
+    if (argc == 2 && argv[1][0] == '-') return usageError(std::string("unknown option ") + argv[1]);
     const std::string directory = argc > 1 ? argv[1] : ".";
+    // Checked before the long solving, not after it.
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        std::fprintf(stderr, "bitbase_generator: %s is not a directory\n", directory.c_str());
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     retro::defineTables(TableGroups);
     retro::solveAll(Threads, showProgress);

@@ -31,11 +31,25 @@
 
 namespace {
 
+const char* const Usage =
+    "usage: bookmaker [options] [-o BOOK.qcb] GAMES.pgn...\n"
+    "Builds an opening book for the engine from PGN games.\n"
+    "  -o BOOK            the book file to write\n"
+    "  --max-ply N        deepest position stored (default 20)\n"
+    "  --min-games N      leave out positions reached in fewer games (default 1)\n"
+    "  --main-share P     a move played in at least P% as many games as the most\n"
+    "                     played move from its position is a main line (default 50)\n"
+    "  --avoid-score P    a move scoring below P% for its side is avoided (default 35)\n"
+    "  --min-side-games N leave out a side line played in fewer than N games from a\n"
+    "                     position that has a main line (default 1: keep all)\n"
+    "  --dump             print every stored position: weight, ply, leaf or inner, FEN, line\n"
+    "  --allow-errors     exit 0 even when games had to be skipped\n"
+    "  --help             print this and exit\n"
+    "Exit status: 0 success, 1 games were skipped, 2 bad arguments or a file that\n"
+    "cannot be read or written.\n";
+
 int usage(const char* reason) {
-    std::fprintf(stderr, "bookmaker: %s\n"
-                         "usage: bookmaker [--max-ply N] [--min-games N] [--main-share P] [--avoid-score P]\n"
-                         "                 [--min-side-games N]\n"
-                         "                 [--dump] [--allow-errors] [-o BOOK] GAMES.pgn...\n", reason);
+    std::fprintf(stderr, "bookmaker: %s\n%s", reason, Usage);
     return 2;
 }
 
@@ -84,6 +98,12 @@ int main(int argc, char** argv) {
     const char* outputName = nullptr;
     bool dumpPositions = false, allowErrors = false;
     std::vector<const char*> inputs;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
     for (int k = 1; k < argc; ++k) {
         const char* argument = argv[k];
         const bool hasValue = k + 1 < argc;

@@ -1,7 +1,7 @@
 // Evaluations per second over a fixed list of varied positions, with the pawn
 // cache cold (every entry invalidated before its evaluation) and warm.
 //
-//   evalbench [ROUNDS]
+//   evalbench64 [ROUNDS]    (evalbench32 for the 32-bit core)
 //
 // Prints one line per cache state and a checksum of all scores, which must be
 // the same for both builds.
@@ -62,10 +62,51 @@ long long run(int rounds, bool cold, double& elapsed) {
     return checksum;
 }
 
+constexpr int DefaultRounds = 200000;
+constexpr long MaxRounds = 100000000;
+
+void printUsage(std::FILE* out, const char* program) {
+    std::fprintf(out,
+                 "usage: %s [ROUNDS]\n"
+                 "Evaluates %d fixed positions ROUNDS times (default %d) with the pawn cache\n"
+                 "cold and then warm; prints evaluations per second and a checksum of the\n"
+                 "scores, the same for both builds.\n",
+                 program, PositionCount, DefaultRounds);
+}
+
+// The program's own name, without its directory.
+const char* programName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const char* program = programName(argv[0]);
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) {
+            printUsage(stdout, program);
+            return 0;
+        }
+    }
+    int rounds = DefaultRounds;
+    if (argc > 2) {
+        std::fprintf(stderr, "%s: too many arguments\n", program);
+        printUsage(stderr, program);
+        return 2;
+    }
+    if (argc == 2) {
+        char* end = nullptr;
+        const long read = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || read < 1 || read > MaxRounds) {
+            std::fprintf(stderr, "%s: ROUNDS must be a whole number from 1 to %ld, not %s\n", program, MaxRounds,
+                         argv[1]);
+            printUsage(stderr, program);
+            return 2;
+        }
+        rounds = static_cast<int>(read);
+    }
     buildEvalTables();
     keyRandom();
     clearPawnHash();
@@ -80,7 +121,7 @@ int main(int argc, char** argv) {
         double elapsed = 0;
         const long long checksum = run(rounds, cold, elapsed);
         std::printf("%-5s pawn cache: %lld evaluations in %.3f s, %.0f per second (checksum %lld)\n",
-                    cold ? "cold" : "warm", evaluations, elapsed, evaluations / elapsed, checksum / rounds);
+                    cold ? "cold" : "warm", evaluations, elapsed, elapsed > 0 ? evaluations / elapsed : 0.0, checksum / rounds);
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 #                Linux compile their cores as position-dependent code (default ON
 #                with GCC in a Release build without QUILLON_TSAN)
 #   QUILLON_PGO  compile their cores from a training profile (default ON as well
-#                when the programs can run on the build machine)
+#                in a native build; a cross build whose toolchain names an
+#                installed emulator can be trained under it when asked)
 #
 # Only quillon_core64/32 and engine64/32 are touched. The core objects carry
 # both the optimiser's intermediate code and ordinary machine code, so the unit
@@ -19,15 +20,17 @@
 # This file also runs as a script (cmake -P) for the training step itself.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Training: PROGRAM, PROFILE_DIR and STAMP are passed in. Old counts are
-  # removed first, since the instrumented program adds to what it finds.
+  # Training: PROGRAM, PROFILE_DIR and STAMP are passed in, and EMULATOR (the
+  # words before the program) for a cross build. Old counts are removed first,
+  # since the instrumented program adds to what it finds.
+  separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
   file(GLOB old_counts "${PROFILE_DIR}/*.gcda")
   if(old_counts)
     file(REMOVE ${old_counts})
   endif()
   set(kiwipete "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R" "w" "KQkq" "-")
   foreach(run "bench;6" "perft;5" "perft;4;${kiwipete}")
-    execute_process(COMMAND "${PROGRAM}" ${run} WORKING_DIRECTORY "${PROFILE_DIR}"
+    execute_process(COMMAND ${emulator} "${PROGRAM}" ${run} WORKING_DIRECTORY "${PROFILE_DIR}"
                     RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "profile training run '${run}' of ${PROGRAM} failed: ${status}")
@@ -40,12 +43,32 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+# The emulator a cross toolchain names (cmake/toolchains/aarch64-linux-gnu.cmake),
+# as one string, if it is installed.
+set(quillon_emulator "")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 quillon_emulator_program)
+  find_program(QUILLON_EMULATOR_PATH ${quillon_emulator_program})
+  if(QUILLON_EMULATOR_PATH)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " quillon_emulator)
+  endif()
+endif()
+
+# The clang route of the ARM cross build links with lld (set by its toolchain
+# file), which performs clang's link-time optimisation, ThinLTO.
+set(quillon_clang_cross OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CROSSCOMPILING)
+  set(quillon_clang_cross ON)
+endif()
+
 set(quillon_lto_default OFF)
 set(quillon_pgo_default OFF)
 # A sanitised build is for finding faults, not for speed.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QUILLON_TSAN AND NOT QUILLON_ASAN)
+if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR quillon_clang_cross) AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QUILLON_TSAN AND NOT QUILLON_ASAN)
   set(quillon_lto_default ON)
-  # A cross build cannot run its programs here to train them.
+  # A cross build can train only under an emulator, and is not trained unless
+  # asked: an emulator's timings cannot show what the profile gains on the
+  # real processor, and the training there takes several times as long.
   if(NOT CMAKE_CROSSCOMPILING)
     set(quillon_pgo_default ON)
   endif()
@@ -53,16 +76,22 @@ endif()
 option(QUILLON_LTO "Link engine64 and engine32 with link-time optimisation" ${quillon_lto_default})
 option(QUILLON_PGO "Compile the engines' cores from a training profile (bench and perft)" ${quillon_pgo_default})
 
-if(QUILLON_PGO AND (NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CROSSCOMPILING))
+if(QUILLON_PGO AND (NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR (CMAKE_CROSSCOMPILING AND NOT quillon_emulator)))
   message(STATUS "Profile-guided build needs GCC and programs that run on this machine: off")
   set(QUILLON_PGO OFF)
 endif()
 
 if(QUILLON_LTO)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT quillon_clang_cross)
     message(STATUS "Link-time optimisation is set up for GCC only: off")
     set(QUILLON_LTO OFF)
   else()
+    set(quillon_lto_core -flto=auto -ffat-lto-objects)
+    set(quillon_lto_program -flto=auto)
+    if(quillon_clang_cross)
+      set(quillon_lto_core -flto=thin)
+      set(quillon_lto_program -flto=thin)
+    endif()
     # Archives of optimiser code need the compiler's archiver to be indexed.
     if(CMAKE_CXX_COMPILER_AR AND CMAKE_CXX_COMPILER_RANLIB)
       set(CMAKE_CXX_ARCHIVE_CREATE "\"${CMAKE_CXX_COMPILER_AR}\" qc <TARGET> <LINK_FLAGS> <OBJECTS>")
@@ -71,9 +100,9 @@ if(QUILLON_LTO)
     endif()
     foreach(bits 64 32)
       if(TARGET quillon_core${bits} AND TARGET engine${bits})
-        target_compile_options(quillon_core${bits} PRIVATE -flto=auto -ffat-lto-objects)
-        target_compile_options(engine${bits} PRIVATE -flto=auto)
-        target_link_options(engine${bits} PRIVATE -flto=auto)
+        target_compile_options(quillon_core${bits} PRIVATE ${quillon_lto_core})
+        target_compile_options(engine${bits} PRIVATE ${quillon_lto_program})
+        target_link_options(engine${bits} PRIVATE ${quillon_lto_program})
       endif()
     endforeach()
   endif()
@@ -136,7 +165,7 @@ if(QUILLON_PGO)
     add_custom_command(
       OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${profile_engine}> -DPROFILE_DIR=${profile_dir}
-              -DSTAMP=${stamp} -P ${CMAKE_CURRENT_LIST_FILE}
+              -DSTAMP=${stamp} "-DEMULATOR=${quillon_emulator}" -P ${CMAKE_CURRENT_LIST_FILE}
       DEPENDS ${profile_engine} ${CMAKE_CURRENT_LIST_FILE}
       COMMENT "Training the ${bits}-bit profile (bench and perft)"
       VERBATIM)

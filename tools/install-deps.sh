@@ -19,6 +19,8 @@ test_packages=(
   xboard polyglot xvfb xauth phalanx       # complete games under real GUIs
   g++-mingw-w64 wine64                     # the Windows build and a session under wine
   dpkg-dev file                            # the Debian package (dpkg-shlibdeps) and its test
+  clang lld binutils-aarch64-linux-gnu     # the 64-bit ARM build (Debian's GCC cross
+  libstdc++-12-dev-arm64-cross qemu-user   #   compiler excludes g++-multilib) under qemu
 )
 
 usage() {

@@ -293,6 +293,25 @@ class SearchHandOff(unittest.TestCase):
             self.assertEqual(engine.lines_before_pong(3), [], "no progress line after the analysis")
 
 
+class LogThatIsNoFile(unittest.TestCase):
+    # (name, what takes the log's name in the working directory)
+    CASES = [
+        ("a FIFO", os.mkfifo),
+        ("a directory", os.mkdir),
+        ("a link into a missing directory", lambda path: os.symlink(path + "-gone/log", path)),
+    ]
+
+    def test_the_game_is_not_logged_and_the_engine_goes_on(self):
+        for name, make in self.CASES:
+            with self.subTest(name), WinboardSession() as engine:
+                path = os.path.join(engine.workdir, PGN_LOG)
+                make(path)
+                engine.send("new", "force", "e2e4", "e7e5", "result 1-0")
+                self.assertEqual(engine.lines_before_pong(1), [], name)
+                engine.send("new", "evaluate")
+                self.assertEqual(engine.read_line(), b"Evaluation: 0\n", name)
+
+
 class BadInput(unittest.TestCase):
     HOSTILE = [
         b"\x00\xff\xfe junk \x01\n",

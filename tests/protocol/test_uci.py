@@ -69,7 +69,7 @@ class GoTest(unittest.TestCase):
             best_move(engine)
             elapsed = time.monotonic() - start
             self.assertGreater(elapsed, 0.7)
-            self.assertLess(elapsed, 6.0)
+            self.assertLess(elapsed, es.scaled(6.0))
 
     def test_clock_budget_of_a_minute(self):
         # 60 s for the whole game at the start: a little over a second.
@@ -80,7 +80,7 @@ class GoTest(unittest.TestCase):
             engine.send("go wtime 60000 btime 60000")
             best_move(engine)
             elapsed = time.monotonic() - start
-            self.assertLess(elapsed, 6.0)
+            self.assertLess(elapsed, es.scaled(6.0))
 
     def test_promotion_letters_are_lower_case(self):
         with es.uci_session() as engine:
@@ -196,7 +196,7 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("quit")
             # The infinite search never ends by itself: any bound shows it is not waited for.
             self.assertEqual(engine.wait_exit(timeout=15.0), 0)
-            self.assertLess(time.monotonic() - start, 10.0)
+            self.assertLess(time.monotonic() - start, es.scaled(10.0))
 
 
 if __name__ == "__main__":

@@ -33,10 +33,6 @@ bool isLegalMoveText(const char* text) {
     return false;
 }
 
-void checkPonderPrediction(bool gameEnded) {
-    if (resolvePonderMove(gameEnded) == PonderHit) ponderHitBonus();
-}
-
 }  // namespace
 
 void playUserMove(const char* line) {
@@ -58,11 +54,11 @@ void playUserMove(const char* line) {
     const int result = gameEndResult(after);
     if (result != GameInProgress) {
         gameState = result;
-        checkPonderPrediction(true);
+        resolvePonderMove(true);
         announceGameEnd(after);
         return;
     }
-    checkPonderPrediction(false);
+    resolvePonderMove(false);
     // Nothing starts while the ponder search goes on (hit) or the thread
     // thinks again on the real position (miss).
     startSearch(RequestThink);

@@ -26,8 +26,11 @@
 // A search that has announced its move counts as finished: a request made
 // then waits for the thread to come back idle instead of being dropped. An
 // abort (stopRequest 3) is set under the lock and wins over a commit that has
-// not begun. The search itself polls stopRequest and ponderState, which stay
-// atomics, at every node without the lock.
+// not begun; a "move now" (stopRequest 1) is set under the lock too, never
+// over an abort, and only for a search that will play the engine's move (an
+// analysis, or a ponder search before the opponent has moved, owes none). The
+// search itself polls stopRequest and ponderState, which stay atomics, at
+// every node without the lock.
 #include "shell/search_thread.h"
 
 #include <atomic>

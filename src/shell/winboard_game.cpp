@@ -20,7 +20,6 @@ void budgetFromWinboardClock() {
     levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
-
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
 bool isLegalMoveText(const char* text) {

@@ -8,14 +8,11 @@ std::atomic<float> engineClockCs{60.0f};
 std::atomic<float> opponentClockCs{60.0f};
 std::atomic<int> levelMoves{0};
 std::atomic<int> levelIncrement{0};
-std::atomic<int> movesToGo{0};
 std::atomic<int> nodeLimit{0};
-std::atomic<int> moveTimeMs{0};
 std::atomic<int> timeExtensionMode{0};
 std::atomic<float> secondsPerMove{0.0f};
 std::atomic<int> fixedMoveTime{0};
 
-std::atomic<int> searchRequest{RequestThink};
 std::atomic<int> searching{0};
 std::atomic<int> ponderState{PonderNone};
 std::atomic<int> stopRequest{StopNone};

@@ -1,9 +1,9 @@
 #pragma once
 // What bounds and steers a search: the depth limit, the time budget and the
-// clocks it is computed from, the node and move-time limits, and the control
-// values the search polls at every node. The command thread sets them (the
-// control values only under the hand-off's lock); the search thread reads
-// them and adjusts the budget as it goes. Every value is atomic.
+// clocks it is computed from, the node limit, and the control values the
+// search polls at every node. The command thread sets them (the control
+// values only under the hand-off's lock); the search thread reads them and
+// adjusts the budget as it goes. Every value is atomic.
 #include <atomic>
 
 extern std::atomic<int> maxDepth;
@@ -15,9 +15,7 @@ extern std::atomic<float> engineClockCs;
 extern std::atomic<float> opponentClockCs;
 extern std::atomic<int> levelMoves;
 extern std::atomic<int> levelIncrement;
-extern std::atomic<int> movesToGo;
 extern std::atomic<int> nodeLimit;
-extern std::atomic<int> moveTimeMs;         // UCI "movetime"; 0 = not given
 extern std::atomic<int> timeExtensionMode;
 // WinBoard "st": seconds per move; 0 = none, the level budgets apply.
 extern std::atomic<float> secondsPerMove;
@@ -28,7 +26,6 @@ extern std::atomic<int> fixedMoveTime;
 
 // Search control. The search polls them without a lock; they change only
 // under the hand-off's lock.
-extern std::atomic<int> searchRequest;      // 0 think, 1 analyse, 4 ponder
 extern std::atomic<int> searching;          // 0 idle, 1 thinking/analysing, 2 pondering
 extern std::atomic<int> ponderState;        // 0 none, 1 running, 2 hit, 3 miss
 extern std::atomic<int> stopRequest;        // 0 none, 1 move now, 3 abort

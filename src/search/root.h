@@ -14,8 +14,9 @@ int searchRoot(Position& gamePosition, const Position& gameStart, int mode, int 
 void rootSetup(const Position& gamePosition);
 
 // The position the running (or last) search started from; search thread only.
-// The reports check their lines against it. searchRoot sets it; a caller that
-// reports without a search sets it first.
+// The reports check their lines against it and the error log records it.
+// searchRoot sets it; a caller that reports or logs outside a search (the unit
+// tests of both) sets it first.
 const Position& rootPosition();
 void setRootPosition(const Position& position);
 // Before each iteration: the last iteration's best move goes first; a quiet

@@ -7,6 +7,7 @@
 
 #include "board/gamerecord.h"
 #include "platform/clock.h"
+#include "platform/log_file.h"
 #include "shell/engine_state.h"
 #include "shell/logs.h"
 
@@ -114,7 +115,7 @@ void escapePgnTagValue(char* out, int outSize, const char* value) {
 }
 
 void appendPgn(int resultCode) {
-    std::FILE* file = std::fopen(PgnLogFileName, "a");
+    std::FILE* file = openLogForAppend(PgnLogFileName);
     if (!file) return;
     writeTags(file, resultCode);
     std::fprintf(file, "\n");

@@ -22,11 +22,7 @@ Move expectedReply(const Position& after) {
     Move reply = lookupTableMove(after);
     if (reply == NoMove) return NoMove;
     Position probe = after;
-    int savedPromotion = pendingPromotion;
-    pendingPromotion = movePromotion(reply);
-    bool legal = playMoveCode(probe, reply, 0) != 0;
-    pendingPromotion = savedPromotion;
-    return legal ? reply : NoMove;
+    return probeMove(probe, reply) ? reply : NoMove;
 }
 
 void announceUci(Move best, const Position& after) {
@@ -84,6 +80,15 @@ void afterMove(int score, int engineSide, const Position& after) {
 bool reportsIterations() { return engineRunning == 1; }
 
 }  // namespace
+
+int probeMove(Position& position, Move move) {
+    const int promotion = pendingPromotion;
+    const int tradeSquare = lastTradeSquare;
+    const int played = playMoveCode(position, move, 0);
+    pendingPromotion = promotion;
+    lastTradeSquare = tradeSquare;
+    return played;
+}
 
 void connectSearchToShell() {
     searchHooks = {reportLine, reportRootMove, reportsIterations, beginCommit, announceMove, afterMove, announceGameEnd};

@@ -26,8 +26,11 @@
 // A search that has announced its move counts as finished: a request made
 // then waits for the thread to come back idle instead of being dropped. An
 // abort (stopRequest 3) is set under the lock and wins over a commit that has
-// not begun. The search itself polls stopRequest and ponderState, which stay
-// atomics, at every node without the lock.
+// not begun; a "move now" (stopRequest 1) is set under the lock too, never
+// over an abort, and only for a search that will play the engine's move (an
+// analysis, or a ponder search before the opponent has moved, owes none). The
+// search itself polls stopRequest and ponderState, which stay atomics, at
+// every node without the lock.
 #include "shell/search_thread.h"
 
 #include <atomic>
@@ -42,6 +45,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine_state.h"
+#include "shell/search_link.h"
 
 namespace {
 
@@ -92,7 +96,6 @@ void enterIdle() {
 
 void post(int request) {
     requestedWork = request;
-    searchRequest = request;
     searchMoveAnnounced = 0;
     setPhase(Phase::Requested);
 }
@@ -103,6 +106,22 @@ void abortLocked() {
     // free again, as it was before the request.
     if (phase == Phase::Requested) enterIdle();
     handOff.notifyAll();
+}
+
+// A search that plays no move of the engine's while it runs: an analysis, or a
+// ponder search that the opponent's move has not made a hit (a miss ends it and
+// the thread goes on to think). Such a search requested and not yet taken up
+// counts too.
+bool searchOwesNoMove() {
+    if (phase == Phase::Requested) return requestedWork != RequestThink;
+    return phase == Phase::Searching && ponderState == PonderRunning;
+}
+
+// "Move now" for the engine's own think. An abort already under way is not
+// turned into a move, and a search that owes no move is left alone.
+void hurryLocked() {
+    if (isIdle() || searchOwesNoMove() || stopRequest == StopAbort) return;
+    stopRequest = StopMoveNow;
 }
 
 bool engineToMove() {
@@ -166,12 +185,17 @@ void endSearchUnlessPondering() {
     handOff.wait(guard, isIdle);
 }
 
-void hurrySearchUntilIdle() {
+void hurrySearch() {
     Monitor::Guard guard = handOff.lock();
-    while (!isIdle()) {
-        // An abort already under way is not turned into a move.
-        if (stopRequest != StopAbort) stopRequest = StopMoveNow;
-        handOff.waitFor(guard, HurryRepeatMs, isIdle);
+    hurryLocked();
+}
+
+void hurryOwnSearchUntilDone() {
+    Monitor::Guard guard = handOff.lock();
+    const auto done = [] { return isIdle() || searchOwesNoMove(); };
+    while (!done()) {
+        hurryLocked();
+        handOff.waitFor(guard, HurryRepeatMs, done);
     }
 }
 
@@ -219,6 +243,15 @@ int resolvePonderMove(bool gameEnded) {
     Monitor::Guard guard = handOff.lock();
     if (phase != Phase::Searching || searching != 2 || ponderState != PonderRunning) return PonderNone;
     const int state = !gameEnded && samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
+    // The bonus comes first: once the hit is published, the search's clock
+    // check measures against the target. Under "st" the move's own time
+    // starts at the hit.
+    if (state == PonderHit) {
+        if (fixedMoveTime != 0)
+            fixedTimePonderHit();
+        else
+            ponderHitBonus();
+    }
     ponderState = state;
     handOff.notifyAll();
     return state;
@@ -291,23 +324,21 @@ bool publishCommit() {
 // false when there is nothing to ponder on.
 bool beginPondering() {
     const int human = humanSide;
-    if (ponderEnabled != 1 || stopRequest == StopAbort || (human != White && human != Black) ||
-        gameState != GameInProgress)
-        return false;
-    // A "move now" that hurried the engine's own move is spent.
-    int moveNow = StopMoveNow;
-    stopRequest.compare_exchange_strong(moveNow, StopNone);
-    if (stopRequest != StopNone) return false;
+    if (ponderEnabled != 1 || (human != White && human != Black) || gameState != GameInProgress) return false;
     Position predicted = currentPosition;
     const Move reply = lookupTableMove(currentPosition);
-    pendingPromotion = QueenType;
-    if (reply == NoMove || !playMoveCode(predicted, reply, 0)) return false;
+    if (reply == NoMove || !probeMove(predicted, reply)) return false;
+    Monitor::Guard guard = handOff.lock();
+    // A "move now" that hurried the engine's own move is spent; an abort ends
+    // the think cycle. Both are decided under the lock, so that a "move now"
+    // repeated while the engine commits cannot end the new ponder search.
+    if (stopRequest == StopMoveNow) stopRequest = StopNone;
+    if (stopRequest != StopNone) return false;
     // The game position before the expected reply belongs to the game's
     // history; the ponder search's repetition tests need it now.
     if (currentPosition.ply < KeyHistorySize)
         std::atomic_ref<uint32_t>(RepetitionKeys[currentPosition.ply])
             .store(fullIndexKey(currentPosition), std::memory_order_relaxed);
-    Monitor::Guard guard = handOff.lock();
     ponderPosition = predicted;
     searchGame = predicted;
     committed = false;
@@ -320,7 +351,9 @@ bool beginPondering() {
 // The end of a WinBoard ponder search, decided in one step with the command
 // thread's hit-or-miss decision. Returns true after a hit whose move was
 // committed: the thread ponders again. After a hit that came when the search
-// had already ended, or after a miss, the thread posts itself a think request.
+// had already ended, or after a miss, the thread posts itself a think request
+// unless the search was aborted: a "move now" (a ping right behind the
+// opponent's move) hurries that think instead of cancelling it.
 bool finishPondering() {
     Monitor::Guard guard = handOff.lock();
     const int state = ponderState;
@@ -331,7 +364,7 @@ bool finishPondering() {
     clearPosition(ponderPosition);
     searching = 0;
     ponderState = PonderNone;
-    if (!movedOnHit && (hit || (state == PonderMiss && stop == StopNone))) post(RequestThink);
+    if (!movedOnHit && stop != StopAbort && (state == PonderHit || state == PonderMiss)) post(RequestThink);
     return movedOnHit;
 }
 

@@ -33,15 +33,22 @@ void abortSearch();
 // Waits while the thread commits a finished search, so that everything the
 // commit prints (bestmove, a game-end line) comes before what follows.
 void waitOutCommit();
-// Aborts the search and waits at most 1 s for the thread to be idle.
+// Aborts the search and waits for the thread to be idle: at most 1 s for a
+// commit under way to end, and at most 1 s more.
 void waitForSearchIdle();
 // Aborts the search and waits, without a time limit, until the thread is idle.
 void stopSearchAndWait();
 // A WinBoard user move: a ponder search goes on (the move decides hit or
 // miss); any other search is aborted and waited for, without a time limit.
 void endSearchUnlessPondering();
-// "ping": while a search runs, asks it to move now, until the thread is idle.
-void hurrySearchUntilIdle();
+// "?": the engine's own think (or a ponder search the opponent's move made a
+// hit) moves now with what it has. An analysis and a ponder search still
+// waiting for the opponent's move go on; an abort under way stays an abort.
+void hurrySearch();
+// "ping": hurries the engine's own think, as "?" does, again and again until
+// the thread is idle or runs a search that owes no move (an analysis, or the
+// ponder search on the opponent's time that follows the engine's move).
+void hurryOwnSearchUntilDone();
 // Analysis: 1200 s target, abort, at most 50 ms for the thread to be idle, then
 // an analysis request.
 void startAnalysis();
@@ -54,9 +61,9 @@ void endPonderOrAnalysis();
 // UCI "ponderhit": turns a running ponder search into a timed one (with the
 // time bonus) and returns true; false when no ponder search runs.
 bool takePonderHit();
-// UCI "stop": aborts the search and waits (at most 1 s) for the thread to be
-// idle; tells whether a search was running or requested and whether it
-// announced its own move before it ended.
+// UCI "stop": aborts the search and waits, as waitForSearchIdle does, for the
+// thread to be idle; tells whether a search was running or requested and
+// whether it announced its own move before it ended.
 struct StoppedSearch {
     bool wasRunning;
     bool moveAnnounced;
@@ -65,9 +72,10 @@ StoppedSearch stopSearchForAnswer();
 
 // After the opponent's move was made on currentPosition (under a claim): when
 // a ponder search runs, it becomes a hit (the position is the one pondered on,
-// byte for byte) or a miss (always a miss when the move ended the game: there
-// is nothing to reply). Returns the new ponder state, or PonderNone when no
-// ponder search was running.
+// byte for byte; the time bonus is added before the search can see the hit)
+// or a miss (always a miss when the move ended the game: there is nothing to
+// reply). Returns the new ponder state, or PonderNone when no ponder search
+// was running.
 int resolvePonderMove(bool gameEnded);
 
 // Table size changes and clearing never free or wipe memory under a search:

@@ -11,6 +11,7 @@
 #include "shell/engine_state.h"
 #include "shell/protocol_numbers.h"
 #include "shell/reports.h"
+#include "shell/search_link.h"
 #include "shell/search_thread.h"
 
 constexpr const char EngineAuthor[] = "the Quillon developers";
@@ -56,7 +57,12 @@ static bool readClockAfter(const char* line, const char* word, int& centiseconds
     return true;
 }
 
+// A "go ponder" that neither "ponderhit" nor "stop" has answered yet: only
+// then does a "ponderhit" mean anything. Command thread only.
+static bool ponderOutstanding = false;
+
 static void goInfinite() {
+    ponderOutstanding = false;
     humanSide = NeitherSide;
     uciSearchPending = 1;
     startAnalysis();
@@ -94,7 +100,6 @@ static void setBudget(const char* line) {
         moveTimeTarget = moveTime * 0.001f;
         extraTime = 0.0f;
     }
-    moveTimeMs = moveTime;
 }
 
 static void handleGo(const char* line) {
@@ -113,18 +118,25 @@ static void handleGo(const char* line) {
     humanSide = otherSide(currentPosition.sideToMove);
     if (std::strstr(line, "ponder")) {
         uciSearchPending = 1;
+        ponderOutstanding = true;
         startSearch(RequestPonder);
         return;
     }
+    ponderOutstanding = false;
     endPonderOrAnalysis();
     startSearch(RequestThink);
 }
 
+// The ponder search runs on the position the front end gave with "go ponder",
+// which is still currentPosition. From the hit on it is an ordinary search
+// that announces its own move, so "stop" must not announce another one. When
+// it has already ended by itself, a think on that position owes the move. A
+// "ponderhit" with no "go ponder" outstanding (during "go infinite", say)
+// changes nothing: the search that runs, or the "bestmove" that "stop" owes,
+// stays as it was.
 static void handlePonderhit() {
-    // The ponder search runs on the position the front end gave with
-    // "go ponder", which is still currentPosition.
-    // From here the ponder search is an ordinary search that announces its
-    // own move, so "stop" must not announce another one.
+    if (!ponderOutstanding) return;
+    ponderOutstanding = false;
     uciSearchPending = 0;
     if (!takePonderHit()) startSearch(RequestThink);
 }
@@ -149,8 +161,7 @@ static Move bestMoveToAnnounce() {
 
 static Move ponderMoveAfter(Move best) {
     Position after = currentPosition;
-    pendingPromotion = movePromotion(best);
-    if (!playMoveCode(after, best, 0)) return NoMove;
+    if (!probeMove(after, best)) return NoMove;
     Move reply = lookupTableMove(after);
     if (reply == NoMove || !isLegalIn(after, reply)) return NoMove;
     return reply;
@@ -181,6 +192,7 @@ static void handleStop() {
     // the front end waits for its move. The engine's side is given up only
     // after the stop, or a request taken up in between would find no side to
     // play and end without a move.
+    ponderOutstanding = false;
     const StoppedSearch stopped = stopSearchForAnswer();
     humanSide = NeitherSide;
     if ((stopped.wasRunning || uciSearchPending == 1) && !stopped.moveAnnounced) {

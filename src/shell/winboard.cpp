@@ -164,14 +164,15 @@ void depthCommand(const char* line) {
     if (beginsWith(line, "sd") && readIntNumber(line + 2, depth) && depth > 0) maxDepth = depth;
 }
 
-// "?" and "ping" hurry the search: it still plays its best move so far, and
-// the pong comes after that move. A search counts as running from the moment
-// it was requested: a "ping" right behind the move that started it must
-// still come after the engine's reply.
+// "ping" while the engine thinks on its own move hurries that search: it still
+// plays its best move so far, and the pong comes after that move. A think
+// counts from the moment it was requested: a "ping" right behind the move that
+// started it must still come after the engine's reply. A ponder search or an
+// analysis plays no move while it runs; it goes on and the pong comes at once.
 void pingCommand(const char* line) {
     int number = 0;
     if (beginsWith(line, "ping")) readIntNumber(line + std::strlen("ping"), number);
-    hurrySearchUntilIdle();
+    hurryOwnSearchUntilDone();
     char reply[32];
     std::snprintf(reply, sizeof reply, "pong %d\n", number);
     printLine(reply);
@@ -212,7 +213,7 @@ void handleWinboardLine(const char* line) {
         reportProgress(0);   // prints only while an analysis runs
     }
     if (contains(line, "sd ")) depthCommand(line);
-    if (isSingleCharacterLine(line, '?')) stopRequest = StopMoveNow;
+    if (isSingleCharacterLine(line, '?')) hurrySearch();
     if (contains(line, "ping")) pingCommand(line);
     if (contains(line, "xboard")) printLine("feature done=0\n");
 }

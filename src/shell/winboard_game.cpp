@@ -26,7 +26,6 @@ void budgetFromWinboardClock() {
         levelBudget(currentPosition.ply, engineClockCs * CentisecondsToSeconds, levelMoves, levelIncrement);
 }
 
-
 // The reader also sets the promotion choice and the trade square the search
 // uses; a rejected text must not leave them changed.
 bool isLegalMoveText(const char* text) {
@@ -38,14 +37,6 @@ bool isLegalMoveText(const char* text) {
     pendingPromotion = promotion;
     lastTradeSquare = tradeSquare;
     return false;
-}
-
-void checkPonderPrediction(bool gameEnded) {
-    if (resolvePonderMove(gameEnded) != PonderHit) return;
-    if (fixedMoveTime != 0)
-        fixedTimePonderHit();
-    else
-        ponderHitBonus();
 }
 
 }  // namespace
@@ -69,11 +60,11 @@ void playUserMove(const char* line) {
     const int result = gameEndResult(after);
     if (result != GameInProgress) {
         gameState = result;
-        checkPonderPrediction(true);
+        resolvePonderMove(true);
         announceGameEnd(after);
         return;
     }
-    checkPonderPrediction(false);
+    resolvePonderMove(false);
     // Nothing starts while the ponder search goes on (hit) or the thread
     // thinks again on the real position (miss).
     startSearch(RequestThink);

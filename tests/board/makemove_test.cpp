@@ -13,6 +13,7 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "eval/tables.h"
+#include "search/root.h"
 #include "position_checks.h"
 #include "shell/engine_state.h"
 #include "shell/logs.h"
@@ -200,7 +201,9 @@ TEST_F(MakeMove, SlotsFollowThePieces) {
 }
 
 // A move onto a king can only come from a broken search: the engine logs both
-// positions and stops with status 2.
+// positions and stops with status 2. The board logged as the game's is the one
+// the search started from, not the game position the command thread may be
+// changing meanwhile.
 TEST_F(MakeMove, MoveOntoAKingWritesTheErrorLogAndExits) {
     GTEST_FLAG_SET(death_test_style, "fast");
     char directory[] = "/tmp/makemove_XXXXXX";
@@ -210,7 +213,10 @@ TEST_F(MakeMove, MoveOntoAKingWritesTheErrorLogAndExits) {
     ASSERT_EQ(chdir(directory), 0);
 
     setImpossibleMoveReporter(writeErrorLog);
-    setStartPosition(currentPosition);
+    Position searchStart;
+    setStartPosition(searchStart);
+    setRootPosition(searchStart);
+    currentPosition = fromFen("4k3/8/8/8/8/8/8/4K3 w - -");
     Position p = fromFen("4k3/8/8/8/8/8/4R3/4K3 b - -");
     p.ply = 7;   // the record's own ply, written nowhere but advanced first
     const Move rookTakesKing = moveOf(p, E2, E8);

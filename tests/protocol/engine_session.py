@@ -6,9 +6,18 @@ time-out and a session that outlives its test is killed. The engine also
 reads data files from the folder that holds it, and the build folder has them
 all: a session therefore runs a copy of the program kept in a folder of its
 own, so that the data a test copies into the working directory is all it sees.
+
+Every answer window a test gives (a read's time-out, a wait for the program
+to exit, a bound on how long an answer took) is written for the release
+build on an idle machine and stretched by the time scale of the program under
+test: a sanitizer build answers many times more slowly, and a small CI machine
+shares its cores with other work. QUILLON_TIME_SCALE=N sets the factor by
+hand (an emulator, a very slow machine).
 """
 import argparse
 import atexit
+import functools
+import mmap
 import os
 import queue
 import shutil
@@ -53,6 +62,32 @@ def build_dir():
     return ARGS.build_dir or os.path.dirname(os.path.abspath(ARGS.engine))
 
 
+# A symbol of each sanitizer's run-time library, and how many times the
+# release build's answer windows that build needs on a loaded two-core machine.
+SANITIZER_SCALES = ((b"__tsan_init", 10.0), (b"__asan_init", 4.0), (b"__ubsan_handle_", 3.0))
+
+
+@functools.lru_cache(maxsize=None)
+def time_scale(program):
+    """The factor for every answer window of the given program (a path)."""
+    override = os.environ.get("QUILLON_TIME_SCALE")
+    if override:
+        return float(override)
+    try:
+        with open(program, "rb") as binary, mmap.mmap(binary.fileno(), 0, access=mmap.ACCESS_READ) as data:
+            for marker, scale in SANITIZER_SCALES:
+                if data.find(marker) >= 0:
+                    return scale
+    except (OSError, ValueError):
+        pass
+    return 1.0
+
+
+def scaled(seconds):
+    """An answer window of the program under test (--engine)."""
+    return seconds * time_scale(os.path.abspath(engine_path()))
+
+
 class EngineSession:
     """launcher: words before the program (an emulator such as wine); env: its
     environment; crlf: the program ends its lines with a carriage return and a
@@ -60,6 +95,8 @@ class EngineSession:
 
     def __init__(self, engine=None, args=(), workdir=None, data_files=(), launcher=(), env=None, crlf=False):
         self.crlf = crlf
+        self.time_scale = time_scale(os.path.abspath(engine or engine_path()))
+        program = os.path.abspath(engine or isolated_program(engine_path()))
         self.owns_dir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="quillon-")
         for name in data_files:
@@ -68,7 +105,7 @@ class EngineSession:
         # (a sanitizer build) can never block on a full pipe.
         self.stderr_file = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            [*launcher, os.path.abspath(engine or isolated_program(engine_path())), *args],
+            [*launcher, program, *args],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr_file,
             cwd=self.workdir, env=env)
         self.lines = queue.Queue()
@@ -91,7 +128,11 @@ class EngineSession:
         self.proc.stdin.close()
 
     def read_line(self, timeout=20.0):
-        """The next output line as bytes (line end included); None at end of output."""
+        """The next output line as bytes (line end included); None at end of
+        output. The time-out is scaled for the program."""
+        return self._read_line_within(timeout * self.time_scale)
+
+    def _read_line_within(self, timeout):
         try:
             raw = self.lines.get(timeout=timeout)
         except queue.Empty:
@@ -106,14 +147,15 @@ class EngineSession:
         return raw
 
     def read_until(self, predicate, timeout=30.0):
-        """Reads lines until predicate(text) holds; returns all lines read (text, without line end)."""
-        deadline = time.monotonic() + timeout
+        """Reads lines until predicate(text) holds; returns all lines read (text,
+        without line end). The time-out is scaled for the program."""
+        deadline = time.monotonic() + timeout * self.time_scale
         seen = []
         while True:
             remaining = deadline - time.monotonic()
             if remaining <= 0:
                 raise AssertionError("condition not met; lines seen:\n" + "\n".join(seen))
-            raw = self.read_line(remaining)
+            raw = self._read_line_within(remaining)
             if raw is None:
                 raise AssertionError("engine ended output; lines seen:\n" + "\n".join(seen))
             text = raw.decode(errors="replace").rstrip("\n")
@@ -122,7 +164,8 @@ class EngineSession:
                 return seen
 
     def expect_silence(self, seconds=0.5):
-        """Asserts that nothing is printed for the given time."""
+        """Asserts that nothing is printed for the given time (not scaled: a
+        slower program can only make a wrong line come later)."""
         try:
             raw = self.lines.get(timeout=seconds)
         except queue.Empty:
@@ -135,7 +178,7 @@ class EngineSession:
         return self.read_until(lambda t: t == "pong %d" % n, timeout)[:-1]
 
     def wait_exit(self, timeout=10.0):
-        return self.proc.wait(timeout=timeout)
+        return self.proc.wait(timeout=timeout * self.time_scale)
 
     def stderr_text(self):
         self.stderr_file.seek(0)

@@ -15,8 +15,8 @@ DEPTH = "5"
 
 def run_bench(engine, *args):
     # In the build directory, beside the bitbases both builds read.
-    result = subprocess.run([os.path.abspath(engine), "bench", *args], capture_output=True, text=True, timeout=300,
-                            cwd=es.build_dir())
+    result = subprocess.run([os.path.abspath(engine), "bench", *args], capture_output=True, text=True,
+                            timeout=es.scaled(300), cwd=es.build_dir())
     return result.returncode, result.stdout.splitlines()
 
 

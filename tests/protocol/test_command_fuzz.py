@@ -4,7 +4,8 @@ Each sequence starts a fresh program and sends it the real vocabulary with
 random arguments at random moments (while it thinks, ponders, analyses or has
 just moved), keeping a model of the game so that every move the program
 prints can be checked. After each sequence: the program is alive and answers
-ping/isready within 3 s, every move it printed was legal, every UCI go got
+ping/isready within 3 s (times the program's time scale, see
+engine_session), every move it printed was legal, every UCI go got
 exactly one bestmove, every WinBoard search that should have moved did, it
 exits 0 on quit, and (under the ThreadSanitizer build) no race was reported.
 
@@ -23,6 +24,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 import move_rules
 
+# Windows for the release build; each sequence stretches them by the time
+# scale of the program under test.
 ANSWER_SECONDS = 3.0     # ping/isready must be answered within this
 MOVE_SECONDS = 40.0      # a search that must move does so within this
 
@@ -79,6 +82,8 @@ class Sequence:
         self.engine = es.EngineSession()
         self.output = Output(self.engine)
         self.sent = []
+        self.answer_seconds = ANSWER_SECONDS * self.engine.time_scale
+        self.move_seconds = MOVE_SECONDS * self.engine.time_scale
 
     def fail(self, message):
         tail = "\n".join(self.sent[-40:])
@@ -98,7 +103,7 @@ class Sequence:
         try:
             status = self.engine.wait_exit(timeout=10.0)
         except Exception:
-            self.fail("no exit within 10 s of quit")
+            self.fail("no exit within %.0f s of quit" % (10.0 * self.engine.time_scale))
         if status != 0:
             self.fail("exit status %s after quit" % status)
         self.engine.close()   # fails on a race report
@@ -152,7 +157,7 @@ class UciSequence(Sequence):
         self.bestmoves = []
         self.readies_sent = self.readies_seen = 0
         self.send("uci")
-        self.wait_for(lambda t: t == "uciok", ANSWER_SECONDS)
+        self.wait_for(lambda t: t == "uciok", self.answer_seconds)
 
     def send(self, *lines):
         self.readies_sent += sum("isready" in line for line in lines)
@@ -177,7 +182,7 @@ class UciSequence(Sequence):
     def ready(self):
         """isready, and everything printed before its own readyok."""
         self.send("isready")
-        self.wait_for(lambda t: self.readies_seen == self.readies_sent, ANSWER_SECONDS)
+        self.wait_for(lambda t: self.readies_seen == self.readies_sent, self.answer_seconds)
 
     def check_bestmove(self, line, boards):
         words = line.split()
@@ -222,7 +227,7 @@ class UciSequence(Sequence):
             self.pause(0.3)
             self.send("stop")
         before = len(self.bestmoves)
-        self.wait_for(lambda t: len(self.bestmoves) > before, MOVE_SECONDS)
+        self.wait_for(lambda t: len(self.bestmoves) > before, self.move_seconds)
         self.ready()   # a second bestmove would come before this answer
         if len(self.bestmoves) != before + 1:
             self.fail("%d bestmove lines for one go" % (len(self.bestmoves) - before))
@@ -331,11 +336,11 @@ class WinboardSequence(Sequence):
         self.moved = 0
         self.send("ping %d" % self.pings)
         pong = "pong %d" % self.pings
-        deadline = time.monotonic() + ANSWER_SECONDS
+        deadline = time.monotonic() + self.answer_seconds
         while True:
             line = self.output.next(deadline)
             if line is None:
-                self.fail("no pong within %.1f s" % ANSWER_SECONDS)
+                self.fail("no pong within %.1f s" % self.answer_seconds)
             if line == pong:
                 break
             self.take(line)
@@ -345,11 +350,11 @@ class WinboardSequence(Sequence):
 
     def wait_for_move(self):
         self.moved = 0
-        deadline = time.monotonic() + MOVE_SECONDS
+        deadline = time.monotonic() + self.move_seconds
         while self.thinking and not self.over:
             line = self.output.next(deadline)
             if line is None:
-                self.fail("a search that should move did not within %.0f s" % MOVE_SECONDS)
+                self.fail("a search that should move did not within %.0f s" % self.move_seconds)
             self.take(line)
 
     def take_back(self, plies):
@@ -441,7 +446,7 @@ def fixed_uci(test, name, commands_per_round, rounds, answers_per_round):
             else:
                 sequence.send(command)
         if least:
-            sequence.wait_for(lambda t: len(sequence.bestmoves) >= before + least, MOVE_SECONDS)
+            sequence.wait_for(lambda t: len(sequence.bestmoves) >= before + least, sequence.move_seconds)
         sequence.ready()
         if not least <= len(sequence.bestmoves) - before <= most:
             sequence.fail("round %d: %d bestmove lines, %s owed" % (
@@ -467,18 +472,18 @@ class FixedSequences(unittest.TestCase):
         sequence.send("position startpos", "go depth 3")
         for round_ in range(12):
             before = len(sequence.bestmoves)
-            sequence.wait_for(lambda t: len(sequence.bestmoves) > before, MOVE_SECONDS)
+            sequence.wait_for(lambda t: len(sequence.bestmoves) > before, sequence.move_seconds)
             sequence.send("go depth 3")   # at once: the thread may not be idle yet
             sequence.check_bestmove(sequence.bestmoves[-1], [board])
             board = board.play(sequence.bestmoves[-1].split()[1])   # the search played it
-        sequence.wait_for(lambda t: len(sequence.bestmoves) > 12, MOVE_SECONDS)
+        sequence.wait_for(lambda t: len(sequence.bestmoves) > 12, sequence.move_seconds)
         sequence.finish(sequence.ready)
 
     def test_evaluate_as_soon_as_the_move_arrives(self):
         for first in ("g2g3", "e2e4", "b1c3"):
             sequence = WinboardSequence(self, random.Random(1), "fixed: evaluate behind move")
             sequence.send("new", "easy", "sd 3", first)
-            deadline = time.monotonic() + MOVE_SECONDS
+            deadline = time.monotonic() + sequence.move_seconds
             while True:
                 line = sequence.output.next(deadline)
                 if line is None or line.startswith("move "):

@@ -144,7 +144,7 @@ class FrontEndGone(unittest.TestCase):
                     proc.stdout.close()
                     # The analysis prints a line every iteration; the first
                     # one that cannot be written ends the program.
-                    self.assertEqual(proc.wait(timeout=30), 0)
+                    self.assertEqual(proc.wait(timeout=es.scaled(30)), 0)
                 finally:
                     if proc.poll() is None:
                         proc.kill()

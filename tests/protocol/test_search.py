@@ -53,7 +53,7 @@ class ThinkAndMove(unittest.TestCase):
             lines = engine.read_until(is_move, timeout=15)
             spent = time.monotonic() - started
             self.assertRegex(lines[-1], MOVE_LINE)
-            self.assertLess(spent, 4.0, "the budget is about 1.3 s")
+            self.assertLess(spent, es.scaled(4.0), "the budget is about 1.3 s")
             self.assertGreater(spent, 0.3, "it used its time")
             self.assertTrue(thinking_lines(lines), "post shows thinking lines")
             # One move, then the engine waits for its opponent.
@@ -87,7 +87,7 @@ class ThinkAndMove(unittest.TestCase):
             engine.think_on(ONE_LEGAL_MOVE, *LONG_CLOCK, "post")
             started = time.monotonic()
             lines = engine.read_until(is_move, timeout=15)
-            self.assertLess(time.monotonic() - started, 5.0)
+            self.assertLess(time.monotonic() - started, es.scaled(5.0))
             self.assertEqual(lines[-1], "move Ka1xb2 ")
             depths = [int(m.group(1)) for m in thinking_lines(lines)]
             self.assertEqual(max(depths), 4, lines)
@@ -100,7 +100,7 @@ class ThinkAndMove(unittest.TestCase):
             started = time.monotonic()
             engine.send("go")
             lines = engine.read_until(is_move, timeout=15)
-            self.assertLess(time.monotonic() - started, 1.0, "a book move needs no search")
+            self.assertLess(time.monotonic() - started, es.scaled(1.0), "a book move needs no search")
             self.assertEqual(len(lines), 2, lines)
             final = THINKING.match(lines[0])
             self.assertTrue(final, lines)
@@ -133,7 +133,7 @@ class HurryAndDiscard(unittest.TestCase):
             engine.send("?")
             lines = engine.read_until(is_move, timeout=15)
             # The hour-long clock gives a budget of well over a minute.
-            self.assertLess(time.monotonic() - sent, 5.0)
+            self.assertLess(time.monotonic() - sent, es.scaled(5.0))
             self.assertRegex(lines[-1], MOVE_LINE)
 
     def test_ping_while_thinking_answers_after_the_move(self):

@@ -55,7 +55,7 @@ class StartupTest(unittest.TestCase):
                                            "usage: %s [-H<megabytes>]" % program])):
             with self.subTest(word):
                 result = subprocess.run([os.path.abspath(es.engine_path()), word], stdin=subprocess.DEVNULL,
-                                        capture_output=True, text=True, timeout=30)
+                                        capture_output=True, text=True, timeout=es.scaled(30))
                 self.assertEqual(result.returncode, 0)
                 lines = result.stdout.splitlines()
                 self.assertEqual([line[:len(want)] for line, want in zip(lines, expected)], expected, lines)

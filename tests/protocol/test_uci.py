@@ -9,7 +9,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import engine_session as es
 
-BESTMOVE = re.compile(r"^bestmove ([a-h][1-8][a-h][1-8][qrbn]?) ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
+# "bestmove e2e4  ponder e7e5 ", or "bestmove e2e4  " without a predicted reply.
+BESTMOVE = re.compile(r"^bestmove ([a-h][1-8][a-h][1-8][qrbn]?) ( ponder [a-h][1-8][a-h][1-8][qrbn]? | )$")
 
 
 def lines_until_ready(engine, timeout=10.0):
@@ -69,7 +70,7 @@ class GoTest(unittest.TestCase):
             best_move(engine)
             elapsed = time.monotonic() - start
             self.assertGreater(elapsed, 0.7)
-            self.assertLess(elapsed, 6.0)
+            self.assertLess(elapsed, es.scaled(6.0))
 
     def test_clock_budget_of_a_minute(self):
         # 60 s for the whole game at the start: a little over a second.
@@ -80,7 +81,7 @@ class GoTest(unittest.TestCase):
             engine.send("go wtime 60000 btime 60000")
             best_move(engine)
             elapsed = time.monotonic() - start
-            self.assertLess(elapsed, 6.0)
+            self.assertLess(elapsed, es.scaled(6.0))
 
     def test_promotion_letters_are_lower_case(self):
         with es.uci_session() as engine:
@@ -160,6 +161,25 @@ class StopAndPonderTest(unittest.TestCase):
             rest = lines_until_ready(engine, timeout=20.0)
             self.assertFalse(any(t.startswith("bestmove") for t in rest), rest)
 
+    def test_a_ponderhit_without_go_ponder_changes_nothing(self):
+        # The infinite search goes on and "stop" owes its one bestmove, also
+        # where the search has settled long before the ponderhit (a bare
+        # pair of kings) and no search runs any more.
+        for name, fen in (("settled", "8/8/8/8/8/8/8/K1k5 w - - 0 1"),
+                          ("still searching", "2r2rk1/pp1nbppp/2p1pn2/q7/2PP4/2N1PN2/PP1BQPPP/R4RK1 w - - 3 12")):
+            with self.subTest(name), es.uci_session() as engine:
+                engine.send("position fen " + fen, "go infinite")
+                time.sleep(0.5)
+                engine.send("ponderhit")
+                time.sleep(0.5)
+                lines = lines_until_ready(engine)
+                self.assertFalse(any(t.startswith("bestmove") for t in lines), (name, lines))
+                engine.send("stop")
+                line, _ = best_move(engine, timeout=15.0)
+                self.assertRegex(line, BESTMOVE)
+                rest = lines_until_ready(engine)
+                self.assertFalse(any(t.startswith("bestmove") for t in rest), (name, rest))
+
     def test_a_storm_of_commands_neither_crashes_nor_wedges(self):
         # Fixed-seed sequences of commands in any order, numbers and junk
         # included; under the sanitizer build a race fails the session.
@@ -196,7 +216,7 @@ class StopAndPonderTest(unittest.TestCase):
             engine.send("quit")
             # The infinite search never ends by itself: any bound shows it is not waited for.
             self.assertEqual(engine.wait_exit(timeout=15.0), 0)
-            self.assertLess(time.monotonic() - start, 10.0)
+            self.assertLess(time.monotonic() - start, es.scaled(10.0))
 
 
 if __name__ == "__main__":

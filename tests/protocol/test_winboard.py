@@ -282,15 +282,50 @@ class SearchHandOff(unittest.TestCase):
             engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=20.0)
             engine.send(".")
             engine.read_until(lambda t: t.startswith("stat01: "), timeout=20.0)
-            # The ping ends the analysis; a take-back, a set-up and a move each start it again.
+            # A take-back, a set-up and a move each end the analysis and start
+            # it again: the one that answers "." after the pong is the new one.
             for change in ("undo", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4"):
-                engine.ping(9)
                 engine.send(change)
+                engine.ping(9)
+                engine.send(".")
                 engine.read_until(lambda t: t.startswith("stat01: "), timeout=20.0)
             engine.send("force")
             engine.ping(2)
             engine.send(".")
             self.assertEqual(engine.lines_before_pong(3), [], "no progress line after the analysis")
+
+
+class AnalysisAndPing(unittest.TestCase):
+    def test_ping_during_analysis_answers_at_once_and_the_analysis_goes_on(self):
+        with WinboardSession() as engine:
+            engine.send("new", "force", "post", "e2e4", "analyze")
+            engine.read_until(lambda t: re.match(r"^\d+ -?\d+ \d+ \d+ ", t) is not None, timeout=20.0)
+            self.assertFalse([t for t in engine.ping(5) if t.startswith("move ")])
+            engine.send(".")
+            engine.read_until(lambda t: t.startswith("stat01: "), timeout=20.0)
+            engine.send("force")
+            engine.ping(6)
+            engine.send(".")
+            self.assertEqual(engine.lines_before_pong(7), [], "no progress line after the analysis")
+
+
+class LogThatIsNoFile(unittest.TestCase):
+    # (name, what takes the log's name in the working directory)
+    CASES = [
+        ("a FIFO", os.mkfifo),
+        ("a directory", os.mkdir),
+        ("a link into a missing directory", lambda path: os.symlink(path + "-gone/log", path)),
+    ]
+
+    def test_the_game_is_not_logged_and_the_engine_goes_on(self):
+        for name, make in self.CASES:
+            with self.subTest(name), WinboardSession() as engine:
+                path = os.path.join(engine.workdir, PGN_LOG)
+                make(path)
+                engine.send("new", "force", "e2e4", "e7e5", "result 1-0")
+                self.assertEqual(engine.lines_before_pong(1), [], name)
+                engine.send("new", "evaluate")
+                self.assertEqual(engine.read_line(), b"Evaluation: 0\n", name)
 
 
 class BadInput(unittest.TestCase):

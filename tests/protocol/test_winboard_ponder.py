@@ -76,14 +76,29 @@ class PonderTest(unittest.TestCase):
             engine.send("force")
             self.assertIsNotNone(engine.ping(3))
 
-    def test_ping_while_pondering_answers_without_a_move(self):
-        with es.EngineSession() as engine:
-            start_game(engine, ponder=True)
-            engine.send("e2e4")
-            engine_reply(engine)
-            time.sleep(0.5)
-            lines = engine.ping(4, timeout=15.0)
-            self.assertFalse(any(t.startswith("move ") for t in lines), lines)
+    def test_ping_answers_and_the_ponder_search_goes_on(self):
+        # (name, clock, whether the ping waits for the engine's move, moves
+        # before the pong). A ping on the opponent's time is answered at once;
+        # one during the engine's own think still hurries that move first.
+        # Either way the ponder search that follows the move keeps reporting
+        # after the pong.
+        cases = [
+            ("on the opponent's time", ["level 0 1 0", "time 3000"], True, 0),
+            ("while the engine thinks", ["level 0 60 0", "time 360000"], False, 1),
+        ]
+        for name, clock, after_move, moves in cases:
+            with self.subTest(name), es.EngineSession() as engine:
+                start_game(engine, ponder=True)
+                engine.send(*clock, "e2e4")
+                if after_move:
+                    engine_reply(engine)
+                # Far enough into the search to have a reply to ponder on.
+                engine.read_until(lambda t: THINKING.match(t) is not None and int(t.split()[0]) >= 5)
+                lines = engine.ping(4)
+                self.assertEqual(len([t for t in lines if t.startswith("move ")]), moves, (name, lines))
+                engine.read_until(lambda t: THINKING.match(t) is not None)
+                engine.send("force")
+                self.assertFalse([t for t in engine.ping(5) if t.startswith("move ")], name)
 
 
 if __name__ == "__main__":

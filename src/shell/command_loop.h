@@ -7,4 +7,8 @@
 // Applies every "-H<megabytes>" command-line word in order.
 void applyHashOptions(int argc, char** argv);
 
-constexpr int LineBufferSize = 8192;
+// One read holds the longest line a front end sends: a UCI "position" line
+// carries the whole game, and the longest game the fifty-move rule allows
+// (11,898 half-moves, at most six characters each) fits with room to spare.
+// A longer line is read in pieces of LineBufferSize - 1 characters.
+constexpr int LineBufferSize = 131072;

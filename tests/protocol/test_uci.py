@@ -105,6 +105,20 @@ class GoTest(unittest.TestCase):
             line, _ = best_move(engine)
             self.assertTrue(line.startswith("bestmove d8h4 "), line)
 
+    def test_a_long_game_on_one_position_line_is_read_to_its_end(self):
+        # Knights out and back, then a scholar's-mate setup: only a program
+        # that played the whole line sees the mate in one, Qxf7. 2,400 and
+        # 11,600 half-moves: past where a line of 8 KB would have cut the
+        # game, and near the longest game the fifty-move rule allows.
+        shuffle = ["g1f3", "g8f6", "f3g1", "f6g8"]
+        ending = ["e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6"]
+        for half_moves in (2400, 11600):
+            moves = shuffle * (half_moves // len(shuffle)) + ending
+            with self.subTest(half_moves=half_moves), es.uci_session() as engine:
+                engine.send("position startpos moves " + " ".join(moves), "go depth 2")
+                line, _ = best_move(engine)
+                self.assertTrue(line.startswith("bestmove h5f7 "), line)
+
 
 class StopAndPonderTest(unittest.TestCase):
     def test_infinite_then_stop_gives_one_bestmove(self):

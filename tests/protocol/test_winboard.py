@@ -377,9 +377,9 @@ class BadInput(unittest.TestCase):
             self.assertTrue(log.endswith(b"\n\n1. e2-e4   e7-e5   \n\n\n"), log)
 
     def test_a_line_split_at_the_buffer_size_is_read_as_pieces(self):
-        # 8191 characters fill one read; the rest of the line comes as its own line.
+        # 131071 characters fill one read; the rest of the line comes as its own line.
         with WinboardSession() as engine:
-            engine.send(b"x" * 8191 + b"ping 5\n")
+            engine.send(b"x" * 131071 + b"ping 5\n")
             self.assertEqual(engine.read_line(), b"pong 5\n")
 
     def test_last_line_without_a_line_end(self):

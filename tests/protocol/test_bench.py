@@ -26,7 +26,21 @@ def sibling(engine):
     return os.path.join(os.path.dirname(engine), other)
 
 
+# The node total of a plain "bench" with the shipped bitbases beside the
+# program: the signature of the search tree. Only a change meant to change the
+# tree may change it, and its commit says so.
+TREE_SIGNATURE = 50550033
+BITBASES = ("KPK.qbb", "KPKP.qbb", "KPPK.qbb", "KPPKP.qbb", "KPKR.qbb", "KPKQ.qbb")
+
+
 class Bench(unittest.TestCase):
+    def test_the_tree_is_unchanged(self):
+        missing = [name for name in BITBASES if not os.path.exists(os.path.join(es.build_dir(), name))]
+        self.assertEqual(missing, [], "bench reads the shipped bitbases")
+        status, lines = run_bench(es.engine_path())
+        self.assertEqual(status, 0)
+        self.assertEqual(lines[-2], "Nodes searched: %d" % TREE_SIGNATURE)
+
     def test_format_and_totals(self):
         status, lines = run_bench(es.engine_path(), DEPTH)
         self.assertEqual(status, 0)

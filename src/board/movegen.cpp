@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "board/attacks.h"
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
@@ -113,30 +114,38 @@ struct Generator {
         }
     }
 
-    // Every empty square along each step is a quiet move; the first occupied
-    // square a capture when it holds an enemy piece.
-    template <bool CapturesOnly>
-    static void slideMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
-        const int base = moveBase(from, slot);
-        for (int k = 0; k < count; ++k) {
-            const int step = steps[k];
-            int to = from + step;
-            while (board[to] == Empty) {
-                if constexpr (!CapturesOnly) list.quiet(to, base);
-                to += step;
-            }
-            if (C::isEnemy(board[to])) list.capture(to, base);
+    // Every empty square along the step is a quiet move; the first occupied
+    // square a capture when it holds an enemy piece. The occupancy gives that
+    // square at once; a ray with nothing on it ends at the border cell past
+    // the edge, which is no enemy.
+    template <bool CapturesOnly, int Step>
+    static void ray(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int base) {
+        if constexpr (CapturesOnly) {
+            const int stop = firstOccupied<Step>(occupied, from);
+            if (C::isEnemy(board[stop])) list.capture(stop, base);
+        } else {
+            const int stop = firstOccupiedOrEdge<Step>(occupied, from);
+            for (int to = from + Step; to != stop; to += Step) list.quiet(to, base);
+            if (C::isEnemy(board[stop])) list.capture(stop, base);
         }
+    }
+
+    // The rays in the orders of the step tables (DiagonalSteps,
+    // OrthogonalSteps, QueenSteps).
+    template <bool CapturesOnly, int... Steps>
+    static void rays(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int slot) {
+        const int base = moveBase(from, slot);
+        (ray<CapturesOnly, Steps>(board, occupied, list, from, base), ...);
     }
 
     // The moves of a bishop, knight, rook or queen, by its type.
     template <bool CapturesOnly>
-    static void pieceMoves(const uint8_t* board, Emitter& list, int from, int slot, int type) {
+    static void pieceMoves(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int slot, int type) {
         switch (type) {
         case KnightType: stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8); break;
-        case BishopType: slideMoves<CapturesOnly>(board, list, from, slot, DiagonalSteps, 4); break;
-        case RookType: slideMoves<CapturesOnly>(board, list, from, slot, OrthogonalSteps, 4); break;
-        case QueenType: slideMoves<CapturesOnly>(board, list, from, slot, QueenSteps, 8); break;
+        case BishopType: rays<CapturesOnly, 9, -9, -11, 11>(board, occupied, list, from, slot); break;
+        case RookType: rays<CapturesOnly, 1, -1, -10, 10>(board, occupied, list, from, slot); break;
+        case QueenType: rays<CapturesOnly, 1, -1, 9, -9, -10, 10, -11, 11>(board, occupied, list, from, slot); break;
         default: break;
         }
     }
@@ -145,6 +154,7 @@ struct Generator {
     static void pieceListMoves(Position& position, Emitter& list) {
         const uint8_t* pieces = C::pieces(position);
         const uint8_t* board = position.board;
+        const Bitboard occupied = occupiedSquares(position);
         // Slots 0..7 hold pawns, promoted pieces and pieces beyond the standard set.
         for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot) {
             const int from = pieces[slot];
@@ -154,7 +164,7 @@ struct Generator {
                 if constexpr (CapturesOnly) pawnCaptures(position, list, from, slot);
                 else pawnMoves(position, list, from, slot);
             } else {
-                pieceMoves<CapturesOnly>(board, list, from, slot, type);
+                pieceMoves<CapturesOnly>(board, occupied, list, from, slot, type);
             }
         }
         // The fixed slots always hold the piece they are named for.
@@ -164,7 +174,7 @@ struct Generator {
             const int from = pieces[slot];
             if (from == EmptySlot) continue;
             if (slot == KingSlot) stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8);
-            else pieceMoves<CapturesOnly>(board, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
+            else pieceMoves<CapturesOnly>(board, occupied, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
         }
     }
 
@@ -203,33 +213,33 @@ struct Generator {
     // the first rook or queen on each line.
     static void piecesReaching(Position& position, MoveList& list, int target, bool capture) {
         const uint8_t* board = position.board;
+        const Bitboard occupied = occupiedSquares(position);
         for (int step : KnightSteps)
             if (board[target + step] == C::knight) addEvasion(position, list, target + step, target, capture, 0);
         for (int step : DiagonalSteps) {
-            const int from = firstPieceOnRay(target, step, board, C::bishop, C::queen);
+            const int from = firstPieceOnRay(target, step, board, occupied, C::bishop, C::queen);
             if (from) addEvasion(position, list, from, target, capture, 0);
         }
         for (int step : OrthogonalSteps) {
-            const int from = firstPieceOnRay(target, step, board, C::rook, C::queen);
+            const int from = firstPieceOnRay(target, step, board, occupied, C::rook, C::queen);
             if (from) addEvasion(position, list, from, target, capture, 0);
         }
     }
 
     static void kingEvasions(Position& position, MoveList& list, int king) {
-        uint8_t* board = position.board;
+        const uint8_t* board = position.board;
         const int base = moveBase(king, KingSlot);
         // The king is lifted for the test so that a slider's line through its
         // square counts beyond it.
-        board[king] = Empty;
+        const Bitboard kingLifted = occupiedSquares(position) & ~SquareMask[king];
         for (int step : KingSteps) {
             const int to = king + step;
             const int code = board[to];
             if (code != Empty && !C::isEnemy(code)) continue;
-            if (isAttacked(position, to, Side)) continue;
+            if (isAttackedWith(position, kingLifted, to, Side)) continue;
             if (code == Empty) addQuiet(list, to, base);
             else addCapture(list, to, base);
         }
-        board[king] = static_cast<uint8_t>(C::king);
     }
 
     static void evasions(Position& position, MoveList& list) {

@@ -57,14 +57,17 @@ namespace {
 // king is tested by the callers, who know where it stands)? occupied may
 // leave out a piece that is thought lifted.
 template <int Attacker>
-bool attackedByPieces(const uint8_t* board, Bitboard occupied, int square) {
+bool attackedByPieces(const Position& position, Bitboard occupied, int square) {
     using A = Colour<Attacker>;
+    const uint8_t* board = position.board;
     // A pawn attacks the two squares diagonally ahead of it, so it stands
     // diagonally behind the attacked square as seen from its own side.
     constexpr int behind = -A::forward;
     if (board[square + behind - 1] == A::pawn || board[square + behind + 1] == A::pawn) return true;
-    for (int step : KnightSteps)
-        if (board[square + step] == A::knight) return true;
+    // The knights' squares are looked at only when any of Attacker's pieces stands on one.
+    if (KnightTargets[square] & sideSquares<Attacker>(position))
+        for (int step : KnightSteps)
+            if (board[square + step] == A::knight) return true;
     auto straight = [&](int cell) { return board[cell] == A::rook || board[cell] == A::queen; };
     auto diagonal = [&](int cell) { return board[cell] == A::bishop || board[cell] == A::queen; };
     return straight(firstOccupied<1>(occupied, square)) || straight(firstOccupied<-1>(occupied, square)) ||
@@ -76,13 +79,13 @@ bool attackedByPieces(const uint8_t* board, Bitboard occupied, int square) {
 template <int Attacker>
 bool attackedBy(const Position& position, Bitboard occupied, int square) {
     if (KingStepAt[Colour<Attacker>::kingSquare(position) - square]) return true;
-    return attackedByPieces<Attacker>(position.board, occupied, square);
+    return attackedByPieces<Attacker>(position, occupied, square);
 }
 
 template <int Side>
 int inCheckOf(const Position& position) {
     if (KingStepAt[position.whitePieces[KingSlot] - position.blackPieces[KingSlot]]) return 1;
-    return attackedByPieces<Side ^ 3>(position.board, occupiedSquares(position), Colour<Side>::kingSquare(position))
+    return attackedByPieces<Side ^ 3>(position, occupiedSquares(position), Colour<Side>::kingSquare(position))
                ? 1
                : 0;
 }
@@ -155,7 +158,7 @@ int queenContactCheckOf(Position& position, int king, int offset) {
     // Defenders and guards are counted with the queen lifted from its square.
     const Bitboard queenLifted = occupied & ~SquareMask[queen];
     const bool defended = attackedBy<Side>(position, queenLifted, target);
-    const bool enemyCovers = attackedByPieces<E::side>(board, queenLifted, target);
+    const bool enemyCovers = attackedByPieces<E::side>(position, queenLifted, target);
     if (!defended || enemyCovers) return 0;
     const Move queenMove = makeMoveCode(queen, target, QueenSlot, 0);
     return exposesKing<Side>(position, queenMove) == 0 ? 1 : 0;

@@ -63,30 +63,63 @@ constexpr RayTable rayTable() {
     return table;
 }
 
+// The squares a knight or a king on the cell reaches (0 for a border cell).
+constexpr std::array<Bitboard, 128> stepTargets(const int (&steps)[8]) {
+    std::array<Bitboard, 128> targets{};
+    for (int cell = 0; cell < 128; ++cell) {
+        if (!onBoardCell(cell)) continue;
+        for (int step : steps)
+            if (cell + step >= 0 && cell + step < 128 && onBoardCell(cell + step))
+                targets[cell] |= Bitboard(1) << bitOfCell(cell + step);
+    }
+    return targets;
+}
+constexpr int WhitePawnCaptureOffsets[8] = {-11, -9, -11, -9, -11, -9, -11, -9};
+constexpr int BlackPawnCaptureOffsets[8] = {11, 9, 11, 9, 11, 9, 11, 9};
+constexpr int KnightOffsets[8] = {-21, -19, -12, -8, 8, 12, 19, 21};
+constexpr int KingOffsets[8] = {-11, -10, -9, -1, 1, 9, 10, 11};
+
 }  // namespace bitboard_tables
 
 // The square's bit, 0 for a border cell.
 inline constexpr std::array<Bitboard, 128> SquareMask = bitboard_tables::squareMasks();
 inline constexpr std::array<uint8_t, 66> CellAfterBit = bitboard_tables::cellAfterBits();
 inline constexpr bitboard_tables::RayTable Rays = bitboard_tables::rayTable();
+inline constexpr std::array<Bitboard, 128> KnightTargets = bitboard_tables::stepTargets(bitboard_tables::KnightOffsets);
+inline constexpr std::array<Bitboard, 128> KingTargets = bitboard_tables::stepTargets(bitboard_tables::KingOffsets);
+// The two squares a pawn of Side on the cell takes on.
+template <int Side>
+inline constexpr std::array<Bitboard, 128> PawnCaptureTargets = bitboard_tables::stepTargets(
+    Side == White ? bitboard_tables::WhitePawnCaptureOffsets : bitboard_tables::BlackPawnCaptureOffsets);
+
+
+// The squares of Side's pieces (White 1, Black 2).
+template <int Side>
+inline Bitboard sideSquares(const Position& position) {
+    Bitboard squares;
+    std::memcpy(&squares, Side == White ? position.whiteSquares : position.blackSquares, sizeof squares);
+    return squares;
+}
+
+template <int Side>
+inline void setSideSquares(Position& position, Bitboard squares) {
+    std::memcpy(Side == White ? position.whiteSquares : position.blackSquares, &squares, sizeof squares);
+}
 
 inline Bitboard occupiedSquares(const Position& position) {
-    Bitboard occupied;
-    std::memcpy(&occupied, position.occupancy, sizeof occupied);
-    return occupied;
+    return sideSquares<White>(position) | sideSquares<Black>(position);
 }
 
-inline void setOccupiedSquares(Position& position, Bitboard occupied) {
-    std::memcpy(position.occupancy, &occupied, sizeof occupied);
-}
-
-// The occupied squares worked out from the board itself (for setting up and
-// for checking).
-inline Bitboard occupancyOfBoard(const uint8_t* board) {
-    Bitboard occupied = 0;
-    for (int cell = A8; cell <= H1; ++cell)
-        if (SquareMask[cell] && board[cell] != Empty) occupied |= SquareMask[cell];
-    return occupied;
+// The squares of one side's pieces worked out from the board itself (for
+// setting up and for checking): White's codes are 2..7, Black's above 8.
+inline Bitboard squaresOnBoard(const uint8_t* board, int side) {
+    Bitboard squares = 0;
+    for (int cell = A8; cell <= H1; ++cell) {
+        const int code = board[cell];
+        const bool own = side == White ? code >= 2 && code <= 7 : code > 8;
+        if (SquareMask[cell] && own) squares |= SquareMask[cell];
+    }
+    return squares;
 }
 
 // The nearest occupied square of the given squares of one ray, or cell 0 (a
@@ -104,6 +137,9 @@ inline int nearestOf(Bitboard squares) {
         else return CellAfterBit[high ? 64 - std::countl_zero(high) : 32 - std::countl_zero(low)];
     }
 }
+
+// The cell of the lowest square of a set (cell 0 for an empty set).
+inline int lowestCell(Bitboard squares) { return nearestOf<true>(squares); }
 
 // The first occupied square from cell along Step, or cell 0 (a border cell)
 // when the ray runs off the board: what a walk over the board that stops on

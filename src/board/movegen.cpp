@@ -97,15 +97,23 @@ struct Generator {
         if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
     }
 
-    static void pawnCaptures(const Position& position, Emitter& list, int from, int slot) {
+    static void pawnCaptures(const Position& position, Bitboard enemy, Emitter& list, int from, int slot) {
+        // Most pawns have nothing to take, no en-passant square beside them
+        // and no promotion ahead.
+        if (!(PawnCaptureTargets<Side>[from] & enemy) && position.epSquare == NoEpSquare && relativeRank(from) != 7)
+            return;
         const int base = moveBase(from, slot) + PawnPromotionField;
         if (pawnTakes(position, from + firstCaptureStep)) list.capture(from + firstCaptureStep, base);
         if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
         if (relativeRank(from) == 7 && position.board[from + forward] == Empty) list.capture(from + forward, base);
     }
 
+    // A knight's or the king's moves; only captures are looked for when no
+    // enemy piece stands within its reach.
     template <bool CapturesOnly>
-    static void stepMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
+    static void stepMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count,
+                          Bitboard enemyInReach) {
+        if (CapturesOnly && !enemyInReach) return;
         const int base = moveBase(from, slot);
         for (int k = 0; k < count; ++k) {
             const int to = from + steps[k];
@@ -140,9 +148,12 @@ struct Generator {
 
     // The moves of a bishop, knight, rook or queen, by its type.
     template <bool CapturesOnly>
-    static void pieceMoves(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int slot, int type) {
+    static void pieceMoves(const uint8_t* board, Bitboard occupied, Bitboard enemy, Emitter& list, int from, int slot,
+                           int type) {
         switch (type) {
-        case KnightType: stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8); break;
+        case KnightType:
+            stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8, KnightTargets[from] & enemy);
+            break;
         case BishopType: rays<CapturesOnly, 9, -9, -11, 11>(board, occupied, list, from, slot); break;
         case RookType: rays<CapturesOnly, 1, -1, -10, 10>(board, occupied, list, from, slot); break;
         case QueenType: rays<CapturesOnly, 1, -1, 9, -9, -10, 10, -11, 11>(board, occupied, list, from, slot); break;
@@ -155,16 +166,17 @@ struct Generator {
         const uint8_t* pieces = C::pieces(position);
         const uint8_t* board = position.board;
         const Bitboard occupied = occupiedSquares(position);
+        const Bitboard enemy = sideSquares<E::side>(position);
         // Slots 0..7 hold pawns, promoted pieces and pieces beyond the standard set.
         for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot) {
             const int from = pieces[slot];
             if (from == EmptySlot) continue;
             const int type = board[from] & 7;
             if (type == PawnType) {
-                if constexpr (CapturesOnly) pawnCaptures(position, list, from, slot);
+                if constexpr (CapturesOnly) pawnCaptures(position, enemy, list, from, slot);
                 else pawnMoves(position, list, from, slot);
             } else {
-                pieceMoves<CapturesOnly>(board, occupied, list, from, slot, type);
+                pieceMoves<CapturesOnly>(board, occupied, enemy, list, from, slot, type);
             }
         }
         // The fixed slots always hold the piece they are named for.
@@ -173,8 +185,10 @@ struct Generator {
         for (int slot = FirstKnightSlot; slot <= KingSlot; ++slot) {
             const int from = pieces[slot];
             if (from == EmptySlot) continue;
-            if (slot == KingSlot) stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8);
-            else pieceMoves<CapturesOnly>(board, occupied, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
+            if (slot == KingSlot)
+                stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8, KingTargets[from] & enemy);
+            else
+                pieceMoves<CapturesOnly>(board, occupied, enemy, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
         }
     }
 

@@ -120,7 +120,8 @@ void placePiece(Position& position, int file, int row, int code) {
     if (position.board[square] != Empty) return;
     if (code < Border) placeOnList<White>(position, square, row, code);
     else placeOnList<Black>(position, square, row, code);
-    setOccupiedSquares(position, occupancyOfBoard(position.board));
+    setSideSquares<White>(position, squaresOnBoard(position.board, White));
+    setSideSquares<Black>(position, squaresOnBoard(position.board, Black));
     recomputeSums(position);
 }
 

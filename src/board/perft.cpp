@@ -172,6 +172,31 @@ int choicesOf(const Position& position, Move move) {
     return moveSlot(move) == KingSlot || position.board[moveFrom(move)] != Colour<Side>::pawn ? 1 : 4;
 }
 
+// The leaves of a position not in check, counted from its generated list.
+// With no pin, no en-passant square and no capture moved on into the quiet
+// part, only the king's moves (castling first in the quiet part, the king's
+// own moves last in either part) need a test, and only the capture part holds
+// promotions; the quiet moves between count one each.
+template <int Side>
+int countLeaves(Position& position, const KingLines& lines, const MoveList& list) {
+    int leaves = 0;
+    if (lines.pinCount != 0 || position.epSquare != NoEpSquare || list.captureCount() >= MaxCaptures) {
+        forEachMove(list, [&](Move move) {
+            if (legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
+        });
+        return leaves;
+    }
+    auto kingMoveLegal = [&](Move move) { return isAttacked(position, moveTo(move), Side) == 0 ? 1 : 0; };
+    for (int k = 1; k <= list.captureCount(); ++k) {
+        const Move move = list.capture(k);
+        leaves += moveSlot(move) == KingSlot ? kingMoveLegal(move) : choicesOf<Side>(position, move);
+    }
+    int first = 1, last = list.quietCount();
+    for (; first <= last && moveSlot(list.quiet(first)) == KingSlot; ++first) leaves += kingMoveLegal(list.quiet(first));
+    for (; last >= first && moveSlot(list.quiet(last)) == KingSlot; --last) leaves += kingMoveLegal(list.quiet(last));
+    return leaves + (last - first + 1);
+}
+
 // The fast counter: legality decided from the king's lines before any move is
 // made, the last ply counted from the move list without making its moves, and
 // the other moves made and taken back in place.
@@ -183,10 +208,9 @@ uint64_t countFast(Position& position, int depth) {
     if (lines.checkInfo) generateEvasions(Side, position, list);   // evasions are legal as generated
     else generateMoves(Side, position, list);
     if (depth <= 1) {
+        if (!lines.checkInfo) return static_cast<uint64_t>(countLeaves<Side>(position, lines, list));
         int leaves = 0;
-        forEachMove(list, [&](Move move) {
-            if (lines.checkInfo || legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
-        });
+        forEachMove(list, [&](Move move) { leaves += choicesOf<Side>(position, move); });
         return static_cast<uint64_t>(leaves);
     }
     uint64_t nodes = 0;

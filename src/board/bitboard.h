@@ -83,6 +83,13 @@ constexpr int KingOffsets[8] = {-11, -10, -9, -1, 1, 9, 10, 11};
 
 // The square's bit, 0 for a border cell.
 inline constexpr std::array<Bitboard, 128> SquareMask = bitboard_tables::squareMasks();
+// The number of the square's bit (0..63; 0 for a border cell).
+inline constexpr std::array<uint8_t, 128> BitOfCell = [] {
+    std::array<uint8_t, 128> bits{};
+    for (int cell = 0; cell < 128; ++cell)
+        if (bitboard_tables::onBoardCell(cell)) bits[cell] = uint8_t(bitboard_tables::bitOfCell(cell));
+    return bits;
+}();
 inline constexpr std::array<uint8_t, 66> CellAfterBit = bitboard_tables::cellAfterBits();
 inline constexpr bitboard_tables::RayTable Rays = bitboard_tables::rayTable();
 inline constexpr std::array<Bitboard, 128> KnightTargets = bitboard_tables::stepTargets(bitboard_tables::KnightOffsets);

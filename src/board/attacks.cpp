@@ -1,11 +1,12 @@
 // Attack and check tests. The engine keeps no attack maps: every question is
-// answered by scanning the mailbox outward from the square asked about, cheap
-// attackers (touching king, pawns, knights) first, and the border entries are
-// the only bound on a ray walk.
+// answered by looking outward from the square asked about, cheap attackers
+// (touching king, pawns, knights) on the mailbox first, then the first
+// occupied square of each line, found from the occupancy bitboard.
 #include "board/attacks.h"
 
 #include <array>
 
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 
@@ -45,60 +46,55 @@ const int16_t InwardStep[128] = {
       0,   0,   0,   0,   0,   0,   0,   0,
 };
 
-int firstPieceOnRay(int from, int step, const uint8_t* board, int code1, int code2) {
-    int square = from + step;
-    while (board[square] == Empty) square += step;
+int firstPieceOnRay(int from, int step, const uint8_t* board, Bitboard occupied, int code1, int code2) {
+    const int square = firstOccupiedAlong(occupied, from, step);
     return board[square] == code1 || board[square] == code2 ? square : 0;
 }
 
 namespace {
 
-// The first occupied square from square along step (a border cell at worst).
-inline int firstOccupied(const uint8_t* board, int square, int step) {
-    square += step;
-    while (board[square] == Empty) square += step;
-    return square;
-}
-
 // Does Attacker attack square with a pawn, knight, rook, bishop or queen (the
-// king is tested by the callers, who know where it stands)?
+// king is tested by the callers, who know where it stands)? occupied may
+// leave out a piece that is thought lifted.
 template <int Attacker>
-bool attackedByPieces(const uint8_t* board, int square) {
+bool attackedByPieces(const Position& position, Bitboard occupied, int square) {
     using A = Colour<Attacker>;
+    const uint8_t* board = position.board;
     // A pawn attacks the two squares diagonally ahead of it, so it stands
     // diagonally behind the attacked square as seen from its own side.
     constexpr int behind = -A::forward;
     if (board[square + behind - 1] == A::pawn || board[square + behind + 1] == A::pawn) return true;
-    for (int step : KnightSteps)
-        if (board[square + step] == A::knight) return true;
-    for (int step : OrthogonalSteps) {
-        const int code = board[firstOccupied(board, square, step)];
-        if (code == A::rook || code == A::queen) return true;
-    }
-    for (int step : DiagonalSteps) {
-        const int code = board[firstOccupied(board, square, step)];
-        if (code == A::bishop || code == A::queen) return true;
-    }
-    return false;
+    // The knights' squares are looked at only when any of Attacker's pieces stands on one.
+    if (KnightTargets[square] & sideSquares<Attacker>(position))
+        for (int step : KnightSteps)
+            if (board[square + step] == A::knight) return true;
+    auto straight = [&](int cell) { return board[cell] == A::rook || board[cell] == A::queen; };
+    auto diagonal = [&](int cell) { return board[cell] == A::bishop || board[cell] == A::queen; };
+    return straight(firstOccupied<1>(occupied, square)) || straight(firstOccupied<-1>(occupied, square)) ||
+           straight(firstOccupied<-10>(occupied, square)) || straight(firstOccupied<10>(occupied, square)) ||
+           diagonal(firstOccupied<9>(occupied, square)) || diagonal(firstOccupied<-9>(occupied, square)) ||
+           diagonal(firstOccupied<-11>(occupied, square)) || diagonal(firstOccupied<11>(occupied, square));
 }
 
 template <int Attacker>
-bool attackedBy(const Position& position, int square) {
+bool attackedBy(const Position& position, Bitboard occupied, int square) {
     if (KingStepAt[Colour<Attacker>::kingSquare(position) - square]) return true;
-    return attackedByPieces<Attacker>(position.board, square);
+    return attackedByPieces<Attacker>(position, occupied, square);
 }
 
 template <int Side>
 int inCheckOf(const Position& position) {
     if (KingStepAt[position.whitePieces[KingSlot] - position.blackPieces[KingSlot]]) return 1;
-    return attackedByPieces<Side ^ 3>(position.board, Colour<Side>::kingSquare(position)) ? 1 : 0;
+    return attackedByPieces<Side ^ 3>(position, occupiedSquares(position), Colour<Side>::kingSquare(position))
+               ? 1
+               : 0;
 }
 
 // Whether a slider of Enemy is the first piece met from king along step.
 template <int Enemy>
-bool sliderOnLine(const uint8_t* board, int king, int step) {
+bool sliderOnLine(const uint8_t* board, Bitboard occupied, int king, int step) {
     using E = Colour<Enemy>;
-    const int code = board[firstOccupied(board, king, step)];
+    const int code = board[firstOccupiedAlong(occupied, king, step)];
     if (IsOrthogonal[step]) return code == E::rook || code == E::queen;
     return code == E::bishop || code == E::queen;
 }
@@ -110,9 +106,8 @@ int exposesKing(Position& position, Move move) {
     const int to = moveTo(move);
     if (from >= WhiteShortCastleCode) return 0;
     const int king = C::kingSquare(position);
-    uint8_t* board = position.board;
-    const int mover = board[from];
-    const bool enPassant = to == position.epSquare && mover == C::pawn;
+    const uint8_t* board = position.board;
+    const bool enPassant = to == position.epSquare && board[from] == C::pawn;
     const int victimSquare = to - C::forward;   // the pawn taken en passant stands behind the destination
 
     const int step = DirectionTable[from][king];
@@ -123,29 +118,23 @@ int exposesKing(Position& position, Move move) {
     const bool victimLineOpens = victimStep != 0 && DirectionTable[to][king] != victimStep;
     if (!moverLineOpens && !victimLineOpens) return 0;
 
-    board[from] = Empty;
-    const int victim = enPassant ? board[victimSquare] : Empty;
-    if (enPassant) board[victimSquare] = Empty;
-    // The capturing pawn lands on the destination; it may block a line the
-    // victim opened.
-    const int landing = board[to];
-    if (enPassant) board[to] = static_cast<uint8_t>(mover);
-    const bool exposed = (moverLineOpens && sliderOnLine<Side ^ 3>(board, king, step)) ||
-                         (victimLineOpens && sliderOnLine<Side ^ 3>(board, king, victimStep));
-    if (enPassant) {
-        board[to] = static_cast<uint8_t>(landing);
-        board[victimSquare] = static_cast<uint8_t>(victim);
-    }
-    board[from] = static_cast<uint8_t>(mover);
+    // The lines as they are after the move: the mover's square empty and, en
+    // passant, the victim's too, with the capturing pawn on the destination,
+    // where it may block a line the victim opened. A plain move's destination
+    // is off the line it opens, so it needs no change.
+    Bitboard occupied = occupiedSquares(position) & ~SquareMask[from];
+    if (enPassant) occupied = (occupied & ~SquareMask[victimSquare]) | SquareMask[to];
+    const bool exposed = (moverLineOpens && sliderOnLine<Side ^ 3>(board, occupied, king, step)) ||
+                         (victimLineOpens && sliderOnLine<Side ^ 3>(board, occupied, king, victimStep));
     return exposed ? 1 : 0;
 }
 
 template <int Colour_>
-int discoveredAttackerOf(const uint8_t* board, int vacated, int king, int keepStep) {
+int discoveredAttackerOf(const uint8_t* board, Bitboard occupied, int vacated, int king, int keepStep) {
     using C = Colour<Colour_>;
     const int step = DirectionTable[vacated][king];
     if (step == 0 || step == keepStep) return 0;
-    const int square = firstOccupied(board, king, step);
+    const int square = firstOccupiedAlong(occupied, king, step);
     const int code = board[square];
     if (IsOrthogonal[step]) return code == C::rook || code == C::queen ? square : 0;
     return code == C::bishop || code == C::queen ? square : 0;
@@ -160,15 +149,16 @@ int queenContactCheckOf(Position& position, int king, int offset) {
     const int queen = C::pieces(position)[QueenSlot];
     if (queen == EmptySlot) return 0;
     const int target = king + offset;
-    uint8_t* board = position.board;
+    const uint8_t* board = position.board;
     if (board[target] == Border || C::isOwn(board[target])) return 0;
+    const Bitboard occupied = occupiedSquares(position);
     const int step = DirectionTable[queen][target];
-    if (step == 0 || firstOccupied(board, target, step) != queen) return 0;
+    if (step == 0 || firstOccupiedAlong(occupied, target, step) != queen) return 0;
 
-    board[queen] = Empty;
-    const bool defended = attackedBy<Side>(position, target);
-    const bool enemyCovers = attackedByPieces<E::side>(board, target);
-    board[queen] = static_cast<uint8_t>(C::queen);
+    // Defenders and guards are counted with the queen lifted from its square.
+    const Bitboard queenLifted = occupied & ~SquareMask[queen];
+    const bool defended = attackedBy<Side>(position, queenLifted, target);
+    const bool enemyCovers = attackedByPieces<E::side>(position, queenLifted, target);
     if (!defended || enemyCovers) return 0;
     const Move queenMove = makeMoveCode(queen, target, QueenSlot, 0);
     return exposesKing<Side>(position, queenMove) == 0 ? 1 : 0;
@@ -181,16 +171,22 @@ int inCheck(int side, const Position& position) {
 }
 
 int isAttacked(const Position& position, int square, int side) {
-    return (side == White ? attackedBy<Black>(position, square) : attackedBy<White>(position, square)) ? 1 : 0;
+    return isAttackedWith(position, occupiedSquares(position), square, side);
+}
+
+int isAttackedWith(const Position& position, Bitboard occupied, int square, int side) {
+    return (side == White ? attackedBy<Black>(position, occupied, square) : attackedBy<White>(position, occupied, square))
+               ? 1
+               : 0;
 }
 
 int exposesOwnKing(int side, Position& position, Move move) {
     return side == Black ? exposesKing<Black>(position, move) : exposesKing<White>(position, move);
 }
 
-int discoveredAttacker(int colour, const uint8_t* board, int vacated, int king, int keepStep) {
-    return colour == Black ? discoveredAttackerOf<Black>(board, vacated, king, keepStep)
-                           : discoveredAttackerOf<White>(board, vacated, king, keepStep);
+int discoveredAttacker(int colour, const uint8_t* board, Bitboard occupied, int vacated, int king, int keepStep) {
+    return colour == Black ? discoveredAttackerOf<Black>(board, occupied, vacated, king, keepStep)
+                           : discoveredAttackerOf<White>(board, occupied, vacated, king, keepStep);
 }
 
 int queenContactCheck(int side, Position& position, int king, int offset) {
@@ -250,8 +246,9 @@ int checkInfoOf(const Position& position) {
     if (board[king + behind + 1] == E::pawn) found(king + behind + 1);
     for (int step : KnightSteps)
         if (board[king + step] == E::knight) found(king + step);
+    const Bitboard occupied = occupiedSquares(position);
     for (int step : QueenSteps) {
-        const int square = firstOccupied(board, king, step);
+        const int square = firstOccupiedAlong(occupied, king, step);
         const int code = board[square];
         if (IsOrthogonal[step] ? code == E::rook || code == E::queen : code == E::bishop || code == E::queen)
             found(square);

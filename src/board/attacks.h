@@ -1,6 +1,7 @@
 #pragma once
-// Attack and check tests by scanning the mailbox outward from a square, and
-// the mate-in-one tests the search uses.
+// Attack and check tests by looking outward from a square, and the
+// mate-in-one tests the search uses.
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/position.h"
 
@@ -16,10 +17,14 @@ extern const int16_t InwardStep[128];
 int inCheck(int side, const Position& position);
 // side 1: does Black attack the square; any other value: does White.
 int isAttacked(const Position& position, int square, int side);
-int firstPieceOnRay(int from, int step, const uint8_t* board, int code1, int code2);
+// The same with the lines as occupied describes them (a piece thought lifted).
+int isAttackedWith(const Position& position, Bitboard occupied, int square, int side);
+// The first occupied square along step from `from` when it holds code1 or
+// code2, else 0; board and occupied describe the same squares.
+int firstPieceOnRay(int from, int step, const uint8_t* board, Bitboard occupied, int code1, int code2);
 int exposesOwnKing(int side, Position& position, Move move);
 // colour: the side whose slider might be uncovered.
-int discoveredAttacker(int colour, const uint8_t* board, int vacated, int king, int keepStep);
+int discoveredAttacker(int colour, const uint8_t* board, Bitboard occupied, int vacated, int king, int keepStep);
 int queenContactCheck(int side, Position& position, int king, int offset);
 int queenContactMate(int side, Position& position, int depth);
 Move rookQueenMate(int side, Position& position);

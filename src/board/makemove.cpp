@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -53,6 +54,8 @@ int castle(Position& p, int code, uint32_t& changedSquares, uint32_t& priorConte
     board[c.rookFrom] = Empty;
     board[c.kingTo] = C::king;
     board[c.rookTo] = C::rook;
+    setSideSquares<Side>(p, (sideSquares<Side>(p) & ~(SquareMask[c.kingFrom] | SquareMask[c.rookFrom])) |
+                                SquareMask[c.kingTo] | SquareMask[c.rookTo]);
     C::pieces(p)[c.rookSlot] = static_cast<uint8_t>(c.rookTo);
     C::pieces(p)[KingSlot] = static_cast<uint8_t>(c.kingTo);
     C::castleLost(p) = NoCastling;
@@ -141,6 +144,7 @@ int captureEnPassant(Position& p, int to, uint32_t& changedSquares, uint32_t& pr
     changedSquares |= static_cast<uint32_t>(victim) << 16;
     priorContents |= static_cast<uint32_t>(p.board[victim]) << 16;
     p.board[victim] = Empty;
+    setSideSquares<Side ^ 3>(p, sideSquares<Side ^ 3>(p) & ~SquareMask[victim]);
     p.pawnKey = static_cast<int32_t>(static_cast<uint32_t>(p.pawnKey) - pawnKeys<Side ^ 3>()[victim]);
     Enemy::material(p) = static_cast<int16_t>(Enemy::material(p) - PieceValue[PawnType]);
     --Enemy::pawnCount(p);
@@ -226,6 +230,9 @@ int makeMoveFor(Position& p, Move move, uint32_t& changedSquares, uint32_t& prio
 
     p.board[from] = Empty;
     p.board[to] = static_cast<uint8_t>(arriving);
+    // The destination was empty or the enemy's: its enemy bit is cleared either way.
+    setSideSquares<Side>(p, (sideSquares<Side>(p) & ~SquareMask[from]) | SquareMask[to]);
+    setSideSquares<Side ^ 3>(p, sideSquares<Side ^ 3>(p) & ~SquareMask[to]);
     C::pieces(p)[slot] = static_cast<uint8_t>(to);
     p.materialBalance = static_cast<int16_t>(p.whiteMaterial - p.blackMaterial);
     return moveClass;

@@ -25,11 +25,14 @@ int checkAfter(Position& position, Move move, int enemyKing) {
     const int landing = board[to];
     board[from] = Empty;
     board[to] = static_cast<uint8_t>(piece);
+    const Bitboard occupied = (occupiedSquares(position) & ~SquareMask[from]) | SquareMask[to];
 
     const int towardsKing = DirectionTable[enemyKing][to];
     const bool lineFits = towardsKing != 0 && (piece == C::queen || IsOrthogonal[towardsKing]);
-    const bool direct = lineFits && firstPieceOnRay(to, towardsKing, board, board[enemyKing], board[enemyKing]) != 0;
-    const int uncovered = piece == C::rook ? discoveredAttacker(Side, board, from, enemyKing, DirectionTable[to][enemyKing]) : 0;
+    const bool direct =
+        lineFits && firstPieceOnRay(to, towardsKing, board, occupied, board[enemyKing], board[enemyKing]) != 0;
+    const int uncovered =
+        piece == C::rook ? discoveredAttacker(Side, board, occupied, from, enemyKing, DirectionTable[to][enemyKing]) : 0;
 
     board[to] = static_cast<uint8_t>(landing);
     board[from] = static_cast<uint8_t>(piece);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "board/attacks.h"
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
@@ -96,15 +97,23 @@ struct Generator {
         if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
     }
 
-    static void pawnCaptures(const Position& position, Emitter& list, int from, int slot) {
+    static void pawnCaptures(const Position& position, Bitboard enemy, Emitter& list, int from, int slot) {
+        // Most pawns have nothing to take, no en-passant square beside them
+        // and no promotion ahead.
+        if (!(PawnCaptureTargets<Side>[from] & enemy) && position.epSquare == NoEpSquare && relativeRank(from) != 7)
+            return;
         const int base = moveBase(from, slot) + PawnPromotionField;
         if (pawnTakes(position, from + firstCaptureStep)) list.capture(from + firstCaptureStep, base);
         if (pawnTakes(position, from + secondCaptureStep)) list.capture(from + secondCaptureStep, base);
         if (relativeRank(from) == 7 && position.board[from + forward] == Empty) list.capture(from + forward, base);
     }
 
+    // A knight's or the king's moves; only captures are looked for when no
+    // enemy piece stands within its reach.
     template <bool CapturesOnly>
-    static void stepMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
+    static void stepMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count,
+                          Bitboard enemyInReach) {
+        if (CapturesOnly && !enemyInReach) return;
         const int base = moveBase(from, slot);
         for (int k = 0; k < count; ++k) {
             const int to = from + steps[k];
@@ -113,30 +122,41 @@ struct Generator {
         }
     }
 
-    // Every empty square along each step is a quiet move; the first occupied
-    // square a capture when it holds an enemy piece.
-    template <bool CapturesOnly>
-    static void slideMoves(const uint8_t* board, Emitter& list, int from, int slot, const int* steps, int count) {
-        const int base = moveBase(from, slot);
-        for (int k = 0; k < count; ++k) {
-            const int step = steps[k];
-            int to = from + step;
-            while (board[to] == Empty) {
-                if constexpr (!CapturesOnly) list.quiet(to, base);
-                to += step;
-            }
-            if (C::isEnemy(board[to])) list.capture(to, base);
+    // Every empty square along the step is a quiet move; the first occupied
+    // square a capture when it holds an enemy piece. The occupancy gives that
+    // square at once; a ray with nothing on it ends at the border cell past
+    // the edge, which is no enemy.
+    template <bool CapturesOnly, int Step>
+    static void ray(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int base) {
+        if constexpr (CapturesOnly) {
+            const int stop = firstOccupied<Step>(occupied, from);
+            if (C::isEnemy(board[stop])) list.capture(stop, base);
+        } else {
+            const int stop = firstOccupiedOrEdge<Step>(occupied, from);
+            for (int to = from + Step; to != stop; to += Step) list.quiet(to, base);
+            if (C::isEnemy(board[stop])) list.capture(stop, base);
         }
+    }
+
+    // The rays in the orders of the step tables (DiagonalSteps,
+    // OrthogonalSteps, QueenSteps).
+    template <bool CapturesOnly, int... Steps>
+    static void rays(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int slot) {
+        const int base = moveBase(from, slot);
+        (ray<CapturesOnly, Steps>(board, occupied, list, from, base), ...);
     }
 
     // The moves of a bishop, knight, rook or queen, by its type.
     template <bool CapturesOnly>
-    static void pieceMoves(const uint8_t* board, Emitter& list, int from, int slot, int type) {
+    static void pieceMoves(const uint8_t* board, Bitboard occupied, Bitboard enemy, Emitter& list, int from, int slot,
+                           int type) {
         switch (type) {
-        case KnightType: stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8); break;
-        case BishopType: slideMoves<CapturesOnly>(board, list, from, slot, DiagonalSteps, 4); break;
-        case RookType: slideMoves<CapturesOnly>(board, list, from, slot, OrthogonalSteps, 4); break;
-        case QueenType: slideMoves<CapturesOnly>(board, list, from, slot, QueenSteps, 8); break;
+        case KnightType:
+            stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8, KnightTargets[from] & enemy);
+            break;
+        case BishopType: rays<CapturesOnly, 9, -9, -11, 11>(board, occupied, list, from, slot); break;
+        case RookType: rays<CapturesOnly, 1, -1, -10, 10>(board, occupied, list, from, slot); break;
+        case QueenType: rays<CapturesOnly, 1, -1, 9, -9, -10, 10, -11, 11>(board, occupied, list, from, slot); break;
         default: break;
         }
     }
@@ -145,16 +165,18 @@ struct Generator {
     static void pieceListMoves(Position& position, Emitter& list) {
         const uint8_t* pieces = C::pieces(position);
         const uint8_t* board = position.board;
+        const Bitboard occupied = occupiedSquares(position);
+        const Bitboard enemy = sideSquares<E::side>(position);
         // Slots 0..7 hold pawns, promoted pieces and pieces beyond the standard set.
         for (int slot = FirstPawnSlot; slot <= LastPawnSlot; ++slot) {
             const int from = pieces[slot];
             if (from == EmptySlot) continue;
             const int type = board[from] & 7;
             if (type == PawnType) {
-                if constexpr (CapturesOnly) pawnCaptures(position, list, from, slot);
+                if constexpr (CapturesOnly) pawnCaptures(position, enemy, list, from, slot);
                 else pawnMoves(position, list, from, slot);
             } else {
-                pieceMoves<CapturesOnly>(board, list, from, slot, type);
+                pieceMoves<CapturesOnly>(board, occupied, enemy, list, from, slot, type);
             }
         }
         // The fixed slots always hold the piece they are named for.
@@ -163,8 +185,10 @@ struct Generator {
         for (int slot = FirstKnightSlot; slot <= KingSlot; ++slot) {
             const int from = pieces[slot];
             if (from == EmptySlot) continue;
-            if (slot == KingSlot) stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8);
-            else pieceMoves<CapturesOnly>(board, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
+            if (slot == KingSlot)
+                stepMoves<CapturesOnly>(board, list, from, slot, KingSteps, 8, KingTargets[from] & enemy);
+            else
+                pieceMoves<CapturesOnly>(board, occupied, enemy, list, from, slot, fixedTypes[slot - FirstKnightSlot]);
         }
     }
 
@@ -203,33 +227,33 @@ struct Generator {
     // the first rook or queen on each line.
     static void piecesReaching(Position& position, MoveList& list, int target, bool capture) {
         const uint8_t* board = position.board;
+        const Bitboard occupied = occupiedSquares(position);
         for (int step : KnightSteps)
             if (board[target + step] == C::knight) addEvasion(position, list, target + step, target, capture, 0);
         for (int step : DiagonalSteps) {
-            const int from = firstPieceOnRay(target, step, board, C::bishop, C::queen);
+            const int from = firstPieceOnRay(target, step, board, occupied, C::bishop, C::queen);
             if (from) addEvasion(position, list, from, target, capture, 0);
         }
         for (int step : OrthogonalSteps) {
-            const int from = firstPieceOnRay(target, step, board, C::rook, C::queen);
+            const int from = firstPieceOnRay(target, step, board, occupied, C::rook, C::queen);
             if (from) addEvasion(position, list, from, target, capture, 0);
         }
     }
 
     static void kingEvasions(Position& position, MoveList& list, int king) {
-        uint8_t* board = position.board;
+        const uint8_t* board = position.board;
         const int base = moveBase(king, KingSlot);
         // The king is lifted for the test so that a slider's line through its
         // square counts beyond it.
-        board[king] = Empty;
+        const Bitboard kingLifted = occupiedSquares(position) & ~SquareMask[king];
         for (int step : KingSteps) {
             const int to = king + step;
             const int code = board[to];
             if (code != Empty && !C::isEnemy(code)) continue;
-            if (isAttacked(position, to, Side)) continue;
+            if (isAttackedWith(position, kingLifted, to, Side)) continue;
             if (code == Empty) addQuiet(list, to, base);
             else addCapture(list, to, base);
         }
-        board[king] = static_cast<uint8_t>(C::king);
     }
 
     static void evasions(Position& position, MoveList& list) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
@@ -103,6 +104,7 @@ uint64_t countBySearchPath(Position& position, int depth) {
 struct KingLines {
     int checkInfo;
     int pinCount;
+    Bitboard pinnedSquares;
     int pinned[8];      // squares of pinned own pieces
     int pinStep[8];     // the step from the king towards each of them
 };
@@ -113,18 +115,20 @@ KingLines kingLines(const Position& position) {
     using E = Colour<Side ^ 3>;
     const uint8_t* board = position.board;
     const int king = C::kingSquare(position);
+    const Bitboard occupied = occupiedSquares(position);
     KingLines lines;
     lines.pinCount = 0;
+    lines.pinnedSquares = 0;
     int checker = 0, checkers = 0;
     constexpr int behind = -E::forward;   // an enemy pawn checks from diagonally in front of the king
     if (board[king + behind - 1] == E::pawn) checker = king + behind - 1, ++checkers;
     if (board[king + behind + 1] == E::pawn) checker = king + behind + 1, ++checkers;
-    for (int step : KnightSteps)
-        if (board[king + step] == E::knight) checker = king + step, ++checkers;
+    if (KnightTargets[king] & sideSquares<E::side>(position))
+        for (int step : KnightSteps)
+            if (board[king + step] == E::knight) checker = king + step, ++checkers;
     for (int step : QueenSteps) {
         const int slider = IsOrthogonal[step] ? E::rook : E::bishop;
-        int square = king + step;
-        while (board[square] == Empty) square += step;
+        const int square = firstOccupiedAlong(occupied, king, step);
         int code = board[square];
         if (code == slider || code == E::queen) {
             checker = square;
@@ -132,12 +136,11 @@ KingLines kingLines(const Position& position) {
             continue;
         }
         if (!C::isOwn(code)) continue;
-        int beyond = square + step;
-        while (board[beyond] == Empty) beyond += step;
-        code = board[beyond];
+        code = board[firstOccupiedAlong(occupied, square, step)];
         if (code == slider || code == E::queen) {
             lines.pinned[lines.pinCount] = square;
             lines.pinStep[lines.pinCount] = step;
+            lines.pinnedSquares |= SquareMask[square];
             ++lines.pinCount;
         }
     }
@@ -154,8 +157,9 @@ bool legalFromLines(Position& position, const KingLines& lines, Move move) {
     const int to = moveTo(move);
     if (moveSlot(move) == KingSlot) return isAttacked(position, to, Side) == 0;
     const int from = moveFrom(move);
-    for (int k = 0; k < lines.pinCount; ++k)
-        if (lines.pinned[k] == from) return DirectionTable[to][C::kingSquare(position)] == lines.pinStep[k];
+    if (SquareMask[from] & lines.pinnedSquares)
+        for (int k = 0; k < lines.pinCount; ++k)
+            if (lines.pinned[k] == from) return DirectionTable[to][C::kingSquare(position)] == lines.pinStep[k];
     if (to == position.epSquare && position.board[from] == C::pawn) return exposesOwnKing(Side, position, move) == 0;
     return true;
 }
@@ -164,8 +168,33 @@ bool legalFromLines(Position& position, const KingLines& lines, Move move) {
 template <int Side>
 int choicesOf(const Position& position, Move move) {
     constexpr int lastRank = Side == White ? 8 : 1;
-    if (moveSlot(move) == KingSlot || position.board[moveFrom(move)] != Colour<Side>::pawn) return 1;
-    return RankOf[moveTo(move)] == lastRank ? 4 : 1;
+    if (RankOf[moveTo(move)] != lastRank) return 1;
+    return moveSlot(move) == KingSlot || position.board[moveFrom(move)] != Colour<Side>::pawn ? 1 : 4;
+}
+
+// The leaves of a position not in check, counted from its generated list.
+// With no pin, no en-passant square and no capture moved on into the quiet
+// part, only the king's moves (castling first in the quiet part, the king's
+// own moves last in either part) need a test, and only the capture part holds
+// promotions; the quiet moves between count one each.
+template <int Side>
+int countLeaves(Position& position, const KingLines& lines, const MoveList& list) {
+    int leaves = 0;
+    if (lines.pinCount != 0 || position.epSquare != NoEpSquare || list.captureCount() >= MaxCaptures) {
+        forEachMove(list, [&](Move move) {
+            if (legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
+        });
+        return leaves;
+    }
+    auto kingMoveLegal = [&](Move move) { return isAttacked(position, moveTo(move), Side) == 0 ? 1 : 0; };
+    for (int k = 1; k <= list.captureCount(); ++k) {
+        const Move move = list.capture(k);
+        leaves += moveSlot(move) == KingSlot ? kingMoveLegal(move) : choicesOf<Side>(position, move);
+    }
+    int first = 1, last = list.quietCount();
+    for (; first <= last && moveSlot(list.quiet(first)) == KingSlot; ++first) leaves += kingMoveLegal(list.quiet(first));
+    for (; last >= first && moveSlot(list.quiet(last)) == KingSlot; --last) leaves += kingMoveLegal(list.quiet(last));
+    return leaves + (last - first + 1);
 }
 
 // The fast counter: legality decided from the king's lines before any move is
@@ -179,10 +208,9 @@ uint64_t countFast(Position& position, int depth) {
     if (lines.checkInfo) generateEvasions(Side, position, list);   // evasions are legal as generated
     else generateMoves(Side, position, list);
     if (depth <= 1) {
+        if (!lines.checkInfo) return static_cast<uint64_t>(countLeaves<Side>(position, lines, list));
         int leaves = 0;
-        forEachMove(list, [&](Move move) {
-            if (lines.checkInfo || legalFromLines<Side>(position, lines, move)) leaves += choicesOf<Side>(position, move);
-        });
+        forEachMove(list, [&](Move move) { leaves += choicesOf<Side>(position, move); });
         return static_cast<uint64_t>(leaves);
     }
     uint64_t nodes = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/colour.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -119,6 +120,8 @@ void placePiece(Position& position, int file, int row, int code) {
     if (position.board[square] != Empty) return;
     if (code < Border) placeOnList<White>(position, square, row, code);
     else placeOnList<Black>(position, square, row, code);
+    setSideSquares<White>(position, squaresOnBoard(position.board, White));
+    setSideSquares<Black>(position, squaresOnBoard(position.board, Black));
     recomputeSums(position);
 }
 

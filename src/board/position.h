@@ -1,7 +1,7 @@
 #pragma once
 // The position record: a fixed-size, pointer-free mailbox board with piece
-// lists, counts, material and piece-square sums kept up to date by move making,
-// so that it can be copied with a plain byte copy.
+// lists, counts, material and piece-square sums and occupancy bitboards kept
+// up to date by move making, so that it can be copied with a plain byte copy.
 #include <cstdint>
 
 // Sides.
@@ -69,9 +69,15 @@ struct Position {
     uint8_t whiteMinorCount;
     uint8_t blackPieces[16];
     uint8_t whitePieces[16];
+    // The squares of White's and of Black's pieces as bitboards
+    // (board/bitboard.h reads and writes them), kept by move making and taken
+    // back with the rest of the record; two words each, so that the record
+    // has no padding on either word size.
+    uint32_t whiteSquares[2];
+    uint32_t blackSquares[2];
 };
 // No padding anywhere, on 32 and 64 bits: positions are compared byte for byte.
-static_assert(sizeof(Position) == 188, "Position must stay packed");
+static_assert(sizeof(Position) == 204, "Position must stay packed");
 
 void clearPosition(Position& position);
 void placePiece(Position& position, int file, int row, int code);

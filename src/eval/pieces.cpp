@@ -1,6 +1,9 @@
 // Rook, bishop and knight terms with their king-attack contributions.
 #include "eval/pieces.h"
 
+#include <array>
+
+#include "board/bitboard.h"
 #include "eval/eval_colour.h"
 #include "eval/kingsafety.h"
 #include "eval/tables.h"
@@ -33,17 +36,36 @@ constexpr int ShutInBishopPenalty = 150;
 constexpr int KnightAttackedByPawnPenalty = 22;
 constexpr int KnightFacingPawnPenalty = 8;
 
-// Free squares along the rank on one side, up to three: an enemy rook, queen
-// or king on the next square counts as one, and any occupied square (or the
-// border) ends the count.
+// A rook's freedom along its rank: on each side the free squares up to
+// three, any occupied square (or the edge) ending the count, except that an
+// enemy rook, queen or king on the next square counts as one.
+//
+// The free squares come from the rank's byte of the occupancy: for each file
+// and each set of occupied squares of a rank, the free squares up to three
+// on either side.
+constexpr std::array<std::array<uint8_t, 256>, 8> RankFreeSquares = [] {
+    std::array<std::array<uint8_t, 256>, 8> table{};
+    for (int file = 0; file < 8; ++file)
+        for (int occupied = 0; occupied < 256; ++occupied) {
+            int free = 0;
+            for (int step : {1, -1})
+                for (int k = 1; k <= 3; ++k) {
+                    const int next = file + k * step;
+                    if (next < 0 || next > 7 || (occupied >> next) & 1) break;
+                    ++free;
+                }
+            table[file][occupied] = uint8_t(free);
+        }
+    return table;
+}();
+
 template <int Side>
-int rankFreedom(const uint8_t* board, int square, int step) {
+int rankFreedom(const Position& position, int square) {
     using E = Colour<Colour<Side>::enemy>;
-    const int first = board[square + step];
-    if (first == E::rook || first == E::queen || first == E::king) return 1;
-    if (first != Empty) return 0;
-    if (board[square + 2 * step] != Empty) return 1;
-    return board[square + 3 * step] == Empty ? 3 : 2;
+    auto countsOne = [](int code) { return code == E::rook || code == E::queen || code == E::king ? 1 : 0; };
+    const int bit = BitOfCell[square];
+    const unsigned rank = unsigned(occupiedSquares(position) >> (bit & 56)) & 0xff;
+    return RankFreeSquares[bit & 7][rank] + countsOne(position.board[square + 1]) + countsOne(position.board[square - 1]);
 }
 
 template <int Side>
@@ -59,7 +81,7 @@ template <int Side>
 int rookTerm(const Position& position, int square, int enemyKing, const PawnHashEntry& entry, int& attack) {
     using C = Colour<Side>;
     const uint8_t* board = position.board;
-    const int m = rankFreedom<Side>(board, square, 1) + rankFreedom<Side>(board, square, -1);
+    const int m = rankFreedom<Side>(position, square);
     int r = 0;
     const int rank = relativeRankOf<Side>(square);
     if (rank >= 6 && (board[square + backward<Side> - 1] == C::pawn || board[square + backward<Side> + 1] == C::pawn))

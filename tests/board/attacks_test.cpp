@@ -91,11 +91,12 @@ TEST_F(Attacks, CheckInfoNamesTheChecker) {
 TEST_F(Attacks, DiscoveredAttackerBehindAVacatedSquare) {
     // The knight has left e4; the rook on e1 now sees the king on e8.
     const Position position = fromPieces({"Kg1", "ke8", "Re1", "Bb5"}, White);
-    EXPECT_EQ(discoveredAttacker(White, position.board, E4, E8, 0), E1);
-    EXPECT_EQ(discoveredAttacker(White, position.board, E4, E8, DirectionTable[E4][E8]), 0) << "piece stays on the line";
-    EXPECT_EQ(discoveredAttacker(Black, position.board, E4, E8, 0), 0) << "wrong colour";
-    EXPECT_EQ(discoveredAttacker(White, position.board, F7, E8, 0), 0) << "diagonal holds no bishop";
-    EXPECT_EQ(discoveredAttacker(White, position.board, D7, E8, 0), B5);
+    const Bitboard occupied = occupiedSquares(position);
+    EXPECT_EQ(discoveredAttacker(White, position.board, occupied, E4, E8, 0), E1);
+    EXPECT_EQ(discoveredAttacker(White, position.board, occupied, E4, E8, DirectionTable[E4][E8]), 0) << "piece stays on the line";
+    EXPECT_EQ(discoveredAttacker(Black, position.board, occupied, E4, E8, 0), 0) << "wrong colour";
+    EXPECT_EQ(discoveredAttacker(White, position.board, occupied, F7, E8, 0), 0) << "diagonal holds no bishop";
+    EXPECT_EQ(discoveredAttacker(White, position.board, occupied, D7, E8, 0), B5);
 }
 
 TEST_F(Attacks, MateInOneTests) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "eval/tables.h"
 
@@ -48,6 +49,16 @@ inline ::testing::AssertionResult recordAgreesWithBoard(const Position& p) {
     if (p.whiteMaterial != material[White] || p.blackMaterial != material[Black]) return ::testing::AssertionFailure() << "material " << p.whiteMaterial << "/" << p.blackMaterial;
     if (p.materialBalance != material[White] - material[Black]) return ::testing::AssertionFailure() << "balance";
     if (p.pstScore != pst) return ::testing::AssertionFailure() << "pstScore " << p.pstScore << " board says " << pst;
+    Bitboard white = 0, black = 0;
+    for (int row = 0; row < 8; ++row)
+        for (int file = 0; file < 8; ++file) {
+            const int code = p.board[squareOf(file, row)];
+            const Bitboard bit = Bitboard(1) << (8 * row + file);
+            if (code != Empty) (code < Border ? white : black) |= bit;
+        }
+    if (sideSquares<White>(p) != white || sideSquares<Black>(p) != black)
+        return ::testing::AssertionFailure() << "occupancy " << std::hex << sideSquares<White>(p) << "/"
+                                             << sideSquares<Black>(p) << " board says " << white << "/" << black;
     return ::testing::AssertionSuccess();
 }
 

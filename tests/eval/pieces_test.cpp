@@ -46,6 +46,12 @@ TEST_F(PieceTerms, ScoreLocalPatterns) {
         {"rook on the sixth guarded by a pawn", "k7/8/4R3/3P4/8/8/8/4K3 w - -", "e6", Rook, White, 38, 0},
         // The enemy rook on e1 counts one square and ends the count: m = 1 + 3.
         {"enemy rook beside it ends the count", "k7/8/8/8/8/8/8/3Rr1K1 w - -", "d1", Rook, White, 25, 3},
+        // The edge ends the count like a piece: m = 2 + 0.
+        {"rook on the h-file", "k7/8/8/8/8/8/8/4K2R w - -", "h1", Rook, White, 21, 0},
+        // An enemy queen and king on either side count one each: m = 1 + 1.
+        {"enemy queen and king beside it", "K7/8/8/8/8/8/8/2qRk3 b - -", "d1", Rook, White, 21, 12},
+        // Four free squares count three: m = 0 + 3.
+        {"the count stops at three", "4k3/8/8/8/8/8/8/R4NK1 w - -", "a1", Rook, White, 23, 0},
         // Both forward squares hold pawns, both backward squares are off the board.
         {"bishop boxed in on c1", "4k3/8/8/8/8/8/1P1P4/2B1K3 w - -", "c1", Bishop, White, -24, 0},
         // Shut in by d5 with c6 and by b5 with c6: 2 x 150, 2 x 6, BishopMobility[0].

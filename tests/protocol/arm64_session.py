@@ -21,11 +21,11 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(__file__))
+import emulated_checks as checks
 import engine_session as es
 
 TOOLCHAIN = "cmake/toolchains/aarch64-linux-gnu.cmake"
@@ -33,8 +33,6 @@ ARM_LIBRARY = "/usr/aarch64-linux-gnu/include/c++"
 EMULATOR = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
 EM_AARCH64 = 183
 DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
-MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
-BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
 
 NATIVE = None
 
@@ -100,33 +98,11 @@ class ArmProgram(unittest.TestCase):
 
     def test_winboard_handshake_and_a_timed_move(self):
         with arm_session() as engine:
-            engine.send("xboard", "protover 2")
-            lines = engine.read_until(lambda t: t == "feature done=1", timeout=60)
-            self.assertIn('feature myname="Quillon 2.96 RV" name=1 setboard=1 ping=1 analyze=1 ', lines)
-            engine.send("new", "level 0 1 0", "time 6000", "otim 6000", "post", "go")
-            started = time.monotonic()
-            lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
-            self.assertRegex(lines[-1], MOVE_LINE)
-            self.assertLess(time.monotonic() - started, 15.0, "the budget is about 1.3 s")
-            self.assertTrue(any(re.match(r"^\d+ -?\d+ \d+ \d+ ", t) for t in lines), lines)
-            self.assertEqual(engine.ping(3), [])
-            engine.send("quit")
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
+            checks.winboard_handshake_and_timed_move(self, engine, first_answer_seconds=60)
 
     def test_uci_handshake_and_a_timed_search(self):
         with arm_session() as engine:
-            engine.send("uci")
-            lines = engine.read_until(lambda t: t == "uciok", timeout=60)
-            self.assertEqual(lines[0], "id name Quillon 2.96 RV")
-            self.assertIn("option name Hash type spin default 24 min 2 max 196", lines)
-            engine.send("position startpos moves e2e4", "go wtime 3000 btime 3000")
-            started = time.monotonic()
-            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=30)
-            self.assertRegex(lines[-1], BESTMOVE)
-            self.assertLess(time.monotonic() - started, 10.0, "the budget is well under a second")
-            self.assertTrue(any(t.startswith("info depth ") for t in lines), lines)
-            engine.send("quit")
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
+            checks.uci_handshake_and_timed_search(self, engine, first_answer_seconds=60)
 
     def test_bench_searches_exactly_as_the_native_program(self):
         self.assertTrue(data_files(), "the native build has no data files beside " + NATIVE)

@@ -11,22 +11,19 @@ in a folder together, as the Windows zip does, and starts it from another.
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import emulated_checks as checks
 import engine_session as es
 
 TOOLCHAIN = "cmake/toolchains/mingw-w64-x86_64.cmake"
 COMPILER = "x86_64-w64-mingw32-g++-posix"
 WINE_CANDIDATES = ("wine64", "/usr/lib/wine/wine64")
-MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
-BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
 
 WINE = None
 WINE_ENV = None
@@ -60,33 +57,13 @@ def windows_session(args=()):
 
 class WindowsProgram(unittest.TestCase):
     def test_winboard_handshake_and_a_timed_move(self):
+        # The first start of wine also sets up its prefix: be patient once.
         with windows_session() as engine:
-            engine.send("xboard", "protover 2")
-            # The first start of wine also sets up its prefix: be patient once.
-            lines = engine.read_until(lambda t: t == "feature done=1", timeout=120)
-            self.assertIn('feature myname="Quillon 2.96 RV" name=1 setboard=1 ping=1 analyze=1 ', lines)
-            engine.send("new", "level 0 1 0", "time 6000", "otim 6000", "post", "go")
-            started = time.monotonic()
-            lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
-            self.assertRegex(lines[-1], MOVE_LINE)
-            self.assertLess(time.monotonic() - started, 15.0, "the budget is about 1.3 s")
-            self.assertTrue(any(re.match(r"^\d+ -?\d+ \d+ \d+ ", t) for t in lines), lines)
-            self.assertEqual(engine.ping(3), [])
-            engine.send("quit")
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
+            checks.winboard_handshake_and_timed_move(self, engine, first_answer_seconds=120)
 
     def test_uci_handshake_and_a_timed_search(self):
         with windows_session() as engine:
-            engine.send("uci")
-            lines = engine.read_until(lambda t: t == "uciok", timeout=120)
-            self.assertEqual(lines[0], "id name Quillon 2.96 RV")
-            self.assertIn("option name Hash type spin default 24 min 2 max 196", lines)
-            engine.send("position startpos moves e2e4", "go wtime 3000 btime 3000")
-            lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=30)
-            self.assertRegex(lines[-1], BESTMOVE)
-            self.assertTrue(any(t.startswith("info depth ") for t in lines), lines)
-            engine.send("quit")
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
+            checks.uci_handshake_and_timed_search(self, engine, first_answer_seconds=120)
 
     def test_data_files_beside_the_program_are_found_from_another_folder(self):
         if not DATA_DIR or not all(os.path.exists(os.path.join(DATA_DIR, n)) for n in DATA_FILES):

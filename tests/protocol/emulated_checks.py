@@ -1,0 +1,40 @@
+"""What a cross-built program must do under its emulator (wine, qemu), as a
+GUI on that system would drive it: each handshake, a timed search, and quit.
+The first answer gets a longer window, since an emulator's first start may
+set itself up."""
+import re
+import time
+
+MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
+BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
+FEATURES = 'feature myname="Quillon 2.96 RV" name=1 setboard=1 ping=1 analyze=1 '
+
+
+def winboard_handshake_and_timed_move(test, engine, first_answer_seconds):
+    engine.send("xboard", "protover 2")
+    lines = engine.read_until(lambda t: t == "feature done=1", timeout=first_answer_seconds)
+    test.assertIn(FEATURES, lines)
+    engine.send("new", "level 0 1 0", "time 6000", "otim 6000", "post", "go")
+    started = time.monotonic()
+    lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
+    test.assertRegex(lines[-1], MOVE_LINE)
+    test.assertLess(time.monotonic() - started, 15.0, "the budget is about 1.3 s")
+    test.assertTrue(any(re.match(r"^\d+ -?\d+ \d+ \d+ ", t) for t in lines), lines)
+    test.assertEqual(engine.ping(3), [])
+    engine.send("quit")
+    test.assertEqual(engine.wait_exit(timeout=30), 0)
+
+
+def uci_handshake_and_timed_search(test, engine, first_answer_seconds):
+    engine.send("uci")
+    lines = engine.read_until(lambda t: t == "uciok", timeout=first_answer_seconds)
+    test.assertEqual(lines[0], "id name Quillon 2.96 RV")
+    test.assertIn("option name Hash type spin default 24 min 2 max 196", lines)
+    engine.send("position startpos moves e2e4", "go wtime 3000 btime 3000")
+    started = time.monotonic()
+    lines = engine.read_until(lambda t: t.startswith("bestmove"), timeout=30)
+    test.assertRegex(lines[-1], BESTMOVE)
+    test.assertLess(time.monotonic() - started, 10.0, "the budget is well under a second")
+    test.assertTrue(any(t.startswith("info depth ") for t in lines), lines)
+    engine.send("quit")
+    test.assertEqual(engine.wait_exit(timeout=30), 0)

@@ -13,7 +13,6 @@
 #include "eval/pawns.h"
 #include "eval/tables.h"
 #include "platform/clock.h"
-#include "search/deferred_quiets.h"
 #include "search/gives_check.h"
 #include "search/limits.h"
 #include "search/node_state.h"
@@ -230,11 +229,9 @@ int tryNullMove(int node, int depth, int alpha, int beta) {
 template <int Side>
 int prepareMoves(int node, int alpha, int beta, Move hashMove) {
     Position& position = SearchPosition;
-    PlyRecord& record = PlyStack[node];
-    MoveList& list = record.list;
+    MoveList& list = PlyStack[node].list;
     if (Side == White && alpha >= MateValue - node) return alpha;
     if (Side == Black && beta <= node - MateValue) return beta;
-    record.quietsPending = 0;
     if (list.checkInfo() != 0) {
         generateEvasionsFor<Side>(position, list);
         if (list.captureCount() + list.quietCount() == 0) {
@@ -242,7 +239,7 @@ int prepareMoves(int node, int alpha, int beta, Move hashMove) {
             return matedAt<Side>(node);
         }
         orderEvasions(list, hashMove);
-    } else if (!orderFrontDeferringQuiets<Side>(position, record, hashMove, Killer[node])) {
+    } else {
         generateMovesFor<Side>(position, list);
         orderCaptures(list, position);
         addKnightPromotions(list, position);
@@ -332,22 +329,12 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
     if (position.ply < KeyHistorySize) setRepetitionKey(position.ply, fullIndexKeyFromRecord(position));
 
     const int drawScore = DrawScore.load(std::memory_order_relaxed);
-    // A node whose quiet moves wait knows its number of moves up to three,
-    // which is all that the decisions below ask of it, until it reaches them.
-    bool quietsPending = record.quietsPending != 0;
-    int listed = orderedCount(list);
-    int moveCount = quietsPending ? record.leastMoveCount : listed;
+    const int moveCount = orderedCount(list);
     const int front = frontCount(list);
     const bool evasionList = list.checkInfo() != 0;
     int pvFound = 0;
 
-    for (int index = 0; index < listed || quietsPending; ++index) {
-        if (quietsPending && index == front) {
-            appendDeferredQuiets<Side>(position, record);
-            quietsPending = false;
-            listed = moveCount = orderedCount(list);
-            if (index == listed) break;
-        }
+    for (int index = 0; index < moveCount; ++index) {
         if (depth >= 2 && node < HistoryMaxPly && index == front) sortByHistory(list, Side);
         const Move move = orderedMove(list, index);
 

@@ -11,12 +11,6 @@ struct PlyRecord {
     MoveList list;          // with its checkInfo and extensionCarry entries
     int horizonThreshold;   // 1 or 2, written by the parent
     int currentClass;       // class of the move now searched from this node
-    // A node whose quiet moves are still to be generated (deferred_quiets.h):
-    // the quiet hash move and killer already at the front (NoMove if none),
-    // and the number of moves the node has, counted up to three.
-    int quietsPending;
-    Move frontQuiets[2];
-    int leastMoveCount;
 };
 extern PlyRecord PlyStack[PlyRecords];
 

@@ -111,12 +111,9 @@ int clockCheck() {
 
 void ponderHitBonus() {
     const int pondered = processClockMs() - searchStartTicks;
-    moveTimeTarget = moveTimeTarget.load() + static_cast<float>(pondered) / 3000.0f;
-}
-
-void fixedTimePonderHit() {
-    // The ponder search keeps its start time; the move's time is counted on
-    // top of what it has pondered.
-    const int pondered = processClockMs() - searchStartTicks;
-    moveTimeTarget = moveTimeTarget.load() + static_cast<float>(pondered) * 0.001f;
+    // The ponder search keeps its start time. Under a fixed time per move the
+    // move's own time starts at the hit: all of the pondered time is added.
+    const float bonus = fixedMoveTime != 0 ? static_cast<float>(pondered) * 0.001f
+                                           : static_cast<float>(pondered) / 3000.0f;
+    moveTimeTarget = moveTimeTarget.load() + bonus;
 }

@@ -15,6 +15,6 @@ void movesToGoBudget(int gamePly, float remainingSeconds, int movesLeft);
 // seconds and before all of them.
 void fixedTimeBudget(float secondsPerMoveLimit);
 int clockCheck();
+// A ponder hit: a third of the pondered time is added to the target; under a
+// fixed time per move ("st") the move's own time starts at the hit.
 void ponderHitBonus();
-// A ponder hit under a fixed time per move: the move's own time starts now.
-void fixedTimePonderHit();

@@ -244,14 +244,8 @@ int resolvePonderMove(bool gameEnded) {
     if (phase != Phase::Searching || searching != 2 || ponderState != PonderRunning) return PonderNone;
     const int state = !gameEnded && samePosition(currentPosition, ponderPosition) ? PonderHit : PonderMiss;
     // The bonus comes first: once the hit is published, the search's clock
-    // check measures against the target. Under "st" the move's own time
-    // starts at the hit.
-    if (state == PonderHit) {
-        if (fixedMoveTime != 0)
-            fixedTimePonderHit();
-        else
-            ponderHitBonus();
-    }
+    // check measures against the target.
+    if (state == PonderHit) ponderHitBonus();
     ponderState = state;
     handOff.notifyAll();
     return state;

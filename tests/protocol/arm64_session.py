@@ -32,7 +32,6 @@ TOOLCHAIN = "cmake/toolchains/aarch64-linux-gnu.cmake"
 ARM_LIBRARY = "/usr/aarch64-linux-gnu/include/c++"
 EMULATOR = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
 EM_AARCH64 = 183
-DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
 
 NATIVE = None
 
@@ -79,17 +78,9 @@ def arm_session(args=()):
 
 
 def evaluation_and_opening_report(program, workdir):
-    """The drawn KPK ending's evaluation and the report before the first move."""
     with es.EngineSession(engine=program, workdir=workdir, launcher=EMULATOR) as engine:
-        engine.send("xboard", "protover 2")
-        engine.read_until(lambda t: t == "feature done=1", timeout=60)
-        engine.send("setboard " + DRAWN_KPK, "evaluate")
-        evaluation = [t for t in engine.ping(1) if t.startswith("Evaluation: ")]
-        engine.send("new", "post", "go")
-        lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
-        engine.send("quit")
-        engine.wait_exit(timeout=30)
-    return evaluation, lines[-2].split()
+        evaluation, report, _ = checks.kpk_evaluation_and_opening_report(engine, first_answer_seconds=60)
+    return evaluation, report
 
 
 class ArmProgram(unittest.TestCase):
@@ -150,15 +141,7 @@ class ArmProgram(unittest.TestCase):
 
     def test_perft_5(self):
         with arm_session(args=("perft", "5")) as engine:
-            lines = []
-            while True:
-                raw = engine.read_line(timeout=120)
-                if raw is None:
-                    break
-                lines.append(raw.decode().rstrip("\n"))
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
-        self.assertEqual(lines[-1], "Nodes searched: 4865609")
-        self.assertEqual(len(lines), 21, "twenty root moves and the total")
+            checks.perft_5(self, engine)
 
 
 def main():

@@ -38,3 +38,33 @@ def uci_handshake_and_timed_search(test, engine, first_answer_seconds):
     test.assertTrue(any(t.startswith("info depth ") for t in lines), lines)
     engine.send("quit")
     test.assertEqual(engine.wait_exit(timeout=30), 0)
+
+
+def perft_5(test, engine):
+    """The program started as "perft 5": twenty root moves, the total, exit 0."""
+    lines = []
+    while True:
+        raw = engine.read_line(timeout=120)
+        if raw is None:
+            break
+        lines.append(raw.decode().rstrip("\n"))
+    test.assertEqual(engine.wait_exit(timeout=30), 0)
+    test.assertEqual(lines[-1], "Nodes searched: 4865609")
+    test.assertEqual(len(lines), 21, "twenty root moves and the total")
+
+
+DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
+
+
+def kpk_evaluation_and_opening_report(engine, first_answer_seconds):
+    """What shows that the program found its data files: the drawn KPK
+    ending's "Evaluation:" lines and the report before its first move (a book
+    move has depth 0 and no nodes). Quits; also gives the exit status."""
+    engine.send("xboard", "protover 2")
+    engine.read_until(lambda t: t == "feature done=1", timeout=first_answer_seconds)
+    engine.send("setboard " + DRAWN_KPK, "evaluate")
+    evaluation = [t for t in engine.ping(1) if t.startswith("Evaluation: ")]
+    engine.send("new", "post", "go")
+    lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
+    engine.send("quit")
+    return evaluation, lines[-2].split(), engine.wait_exit(timeout=30)

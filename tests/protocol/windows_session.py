@@ -29,7 +29,6 @@ WINE = None
 WINE_ENV = None
 DATA_DIR = None
 DATA_FILES = ("KPK.qbb", "KPKP.qbb", "KPKQ.qbb", "KPPKP.qbb", "KPKR.qbb", "KPPK.qbb", "TestBook.qcb")
-DRAWN_KPK = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"   # a draw the KPK bitbase knows; above 0 without it
 
 
 def find_wine():
@@ -75,28 +74,15 @@ class WindowsProgram(unittest.TestCase):
                 shutil.copy(os.path.join(DATA_DIR, name), folder)
             with es.EngineSession(engine=program, workdir=elsewhere, launcher=(WINE,), env=WINE_ENV,
                                   crlf=True) as engine:
-                engine.send("xboard", "protover 2")
-                engine.read_until(lambda t: t == "feature done=1", timeout=120)
-                engine.send("setboard " + DRAWN_KPK, "evaluate")
-                self.assertIn("Evaluation: 0", engine.ping(1))
-                engine.send("new", "post", "go")
-                lines = engine.read_until(lambda t: t.startswith("move "), timeout=30)
-                report = lines[-2].split()
-                self.assertEqual((report[0], report[3]), ("0", "0"), "a book move: %r" % lines)
-                engine.send("quit")
-                self.assertEqual(engine.wait_exit(timeout=30), 0)
+                evaluation, report, status = checks.kpk_evaluation_and_opening_report(
+                    engine, first_answer_seconds=120)
+            self.assertIn("Evaluation: 0", evaluation)
+            self.assertEqual((report[0], report[3]), ("0", "0"), "a book move: %r" % report)
+            self.assertEqual(status, 0)
 
     def test_perft_5(self):
         with windows_session(args=("perft", "5")) as engine:
-            lines = []
-            while True:
-                raw = engine.read_line(timeout=120)
-                if raw is None:
-                    break
-                lines.append(raw.decode().rstrip("\n"))
-            self.assertEqual(engine.wait_exit(timeout=30), 0)
-        self.assertEqual(lines[-1], "Nodes searched: 4865609")
-        self.assertEqual(len(lines), 21, "twenty root moves and the total")
+            checks.perft_5(self, engine)
 
 
 def main():

@@ -129,7 +129,7 @@ TEST(FixedTimeBudget, MostOfTheSecondsWithoutAReserve) {
 TEST(FixedTimeBudget, APonderHitStartsTheMovesTime) {
     fixedTimeBudget(1.0f);
     searchStartTicks = processClockMs() - 2000;
-    fixedTimePonderHit();
+    ponderHitBonus();
     EXPECT_NEAR(moveTimeTarget.load(), 2.78f, 0.05f);
     levelBudget(1, 300.0f, 0, 0);
 }

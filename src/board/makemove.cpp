@@ -92,7 +92,15 @@ inline int firstByteEqual(const uint8_t* bytes, int value) {
     }
     const uint64_t x = word ^ (Ones * uint64_t(value & 0xff));
     const uint64_t found = (x - Ones) & ~x & Highs;
-    return found ? std::countr_zero(found) >> 3 : 8;
+    if constexpr (sizeof(void*) >= sizeof(uint64_t)) {
+        return found ? std::countr_zero(found) >> 3 : 8;
+    } else {
+        // A 32-bit program counts each half with one instruction rather than
+        // through a library call for the whole word.
+        const uint32_t low = uint32_t(found), high = uint32_t(found >> 32);
+        if (low) return std::countr_zero(low) >> 3;
+        return high ? 4 + (std::countr_zero(high) >> 3) : 8;
+    }
 }
 
 // Empties the first slot up to lastSlot (7 or 15) that holds square.

@@ -168,6 +168,29 @@ inline int firstOccupiedOrEdge(Bitboard occupied, int cell) {
     return blockers ? nearestOf<(Step > 0)>(blockers) : Rays.edge[line][cell];
 }
 
+// The first occupied square from cell along Step when it holds one of the
+// given enemy squares, else cell 0: the capture a slider there has along the
+// ray. The two sides' squares on the ray decide it without finding the first
+// one: along a rising ray the nearest is the lowest bit, so no own piece may
+// stand below the lowest enemy one; along a falling ray the nearest is the
+// highest bit, and the enemy's part of the ray is the larger number exactly
+// when its highest bit is above every own one.
+template <int Step>
+inline int enemyFirstOn(Bitboard occupied, Bitboard enemy, int cell) {
+    constexpr int line = bitboard_tables::lineIndex(Step);
+    static_assert(line >= 0, "a line step");
+    const Bitboard ray = Rays.squares[line][cell];
+    const Bitboard enemyOn = enemy & ray;
+    if (!enemyOn) return 0;
+    const Bitboard ownOn = (occupied ^ enemy) & ray;
+    if constexpr (Step > 0) {
+        if (ownOn & (enemyOn ^ (enemyOn - 1))) return 0;
+    } else {
+        if (ownOn > enemyOn) return 0;
+    }
+    return nearestOf<(Step > 0)>(enemyOn);
+}
+
 // firstOccupied for a step known only at run time (one of the eight line steps).
 inline int firstOccupiedAlong(Bitboard occupied, int cell, int step) {
     static constexpr std::array<int8_t, 23> LineOfStep = [] {

@@ -127,10 +127,10 @@ struct Generator {
     // square at once; a ray with nothing on it ends at the border cell past
     // the edge, which is no enemy.
     template <bool CapturesOnly, int Step>
-    static void ray(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int base) {
+    static void ray(const uint8_t* board, Bitboard occupied, Bitboard enemy, Emitter& list, int from, int base) {
         if constexpr (CapturesOnly) {
-            const int stop = firstOccupied<Step>(occupied, from);
-            if (C::isEnemy(board[stop])) list.capture(stop, base);
+            const int target = enemyFirstOn<Step>(occupied, enemy, from);
+            if (target) list.capture(target, base);
         } else {
             const int stop = firstOccupiedOrEdge<Step>(occupied, from);
             for (int to = from + Step; to != stop; to += Step) list.quiet(to, base);
@@ -141,9 +141,9 @@ struct Generator {
     // The rays in the orders of the step tables (DiagonalSteps,
     // OrthogonalSteps, QueenSteps).
     template <bool CapturesOnly, int... Steps>
-    static void rays(const uint8_t* board, Bitboard occupied, Emitter& list, int from, int slot) {
+    static void rays(const uint8_t* board, Bitboard occupied, Bitboard enemy, Emitter& list, int from, int slot) {
         const int base = moveBase(from, slot);
-        (ray<CapturesOnly, Steps>(board, occupied, list, from, base), ...);
+        (ray<CapturesOnly, Steps>(board, occupied, enemy, list, from, base), ...);
     }
 
     // The moves of a bishop, knight, rook or queen, by its type.
@@ -154,9 +154,9 @@ struct Generator {
         case KnightType:
             stepMoves<CapturesOnly>(board, list, from, slot, KnightSteps, 8, KnightTargets[from] & enemy);
             break;
-        case BishopType: rays<CapturesOnly, 9, -9, -11, 11>(board, occupied, list, from, slot); break;
-        case RookType: rays<CapturesOnly, 1, -1, -10, 10>(board, occupied, list, from, slot); break;
-        case QueenType: rays<CapturesOnly, 1, -1, 9, -9, -10, 10, -11, 11>(board, occupied, list, from, slot); break;
+        case BishopType: rays<CapturesOnly, 9, -9, -11, 11>(board, occupied, enemy, list, from, slot); break;
+        case RookType: rays<CapturesOnly, 1, -1, -10, 10>(board, occupied, enemy, list, from, slot); break;
+        case QueenType: rays<CapturesOnly, 1, -1, 9, -9, -10, 10, -11, 11>(board, occupied, enemy, list, from, slot); break;
         default: break;
         }
     }

@@ -126,24 +126,35 @@ KingLines kingLines(const Position& position) {
     if (KnightTargets[king] & sideSquares<E::side>(position))
         for (int step : KnightSteps)
             if (board[king + step] == E::knight) checker = king + step, ++checkers;
-    for (int step : QueenSteps) {
-        const int slider = IsOrthogonal[step] ? E::rook : E::bishop;
-        const int square = firstOccupiedAlong(occupied, king, step);
+    // A line with no enemy piece on it holds neither a check nor a pin.
+    const Bitboard enemy = sideSquares<E::side>(position);
+    auto line = [&]<int Step>() {
+        constexpr int slider = Step == 1 || Step == -1 || Step == 10 || Step == -10 ? E::rook : E::bishop;
+        if (!(Rays.squares[bitboard_tables::lineIndex(Step)][king] & enemy)) return;
+        const int square = firstOccupied<Step>(occupied, king);
         int code = board[square];
         if (code == slider || code == E::queen) {
             checker = square;
             ++checkers;
-            continue;
+            return;
         }
-        if (!C::isOwn(code)) continue;
-        code = board[firstOccupiedAlong(occupied, square, step)];
+        if (!C::isOwn(code)) return;
+        code = board[firstOccupied<Step>(occupied, square)];
         if (code == slider || code == E::queen) {
             lines.pinned[lines.pinCount] = square;
-            lines.pinStep[lines.pinCount] = step;
+            lines.pinStep[lines.pinCount] = Step;
             lines.pinnedSquares |= SquareMask[square];
             ++lines.pinCount;
         }
-    }
+    };
+    line.template operator()<1>();
+    line.template operator()<-1>();
+    line.template operator()<9>();
+    line.template operator()<-9>();
+    line.template operator()<-10>();
+    line.template operator()<10>();
+    line.template operator()<-11>();
+    line.template operator()<11>();
     lines.checkInfo = checkers > 1 ? DoubleCheck : checker;
     return lines;
 }

@@ -64,18 +64,32 @@ int castle(Position& p, int code, uint32_t& changedSquares, uint32_t& priorConte
     return ClassCastle;
 }
 
-// Moves from a king or rook square, and captures on a rook square, take rights away.
-template <int Side>
+// Moves from a king or rook square, and captures on a rook square, take rights
+// away: the rights lost by a move from each square and by a move to it.
+struct CastlingLoss {
+    uint8_t white, black;
+};
+struct CastlingLossTables {
+    CastlingLoss from[128], to[128];
+};
+constexpr CastlingLossTables castlingLossTables() {
+    CastlingLossTables tables{};
+    tables.from[E1].white = NoCastling;
+    tables.from[E8].black = NoCastling;
+    for (CastlingLoss* side : {tables.from, tables.to}) {
+        side[H1].white |= KingsideLost;
+        side[A1].white |= QueensideLost;
+        side[H8].black |= KingsideLost;
+        side[A8].black |= QueensideLost;
+    }
+    return tables;
+}
+constexpr CastlingLossTables CastlingLosses = castlingLossTables();
+
 void loseCastlingRights(Position& p, int from, int to) {
-    using C = Colour<Side>;
-    constexpr int kingHome = Side == White ? E1 : E8;
-    constexpr int kingsideCorner = Side == White ? H1 : H8;
-    constexpr int queensideCorner = Side == White ? A1 : A8;
-    uint8_t& lost = C::castleLost(p);
-    if (lost >= NoCastling) return;
-    if (from == kingHome) lost = NoCastling;
-    if (from == kingsideCorner || to == kingsideCorner) lost |= KingsideLost;
-    if (from == queensideCorner || to == queensideCorner) lost |= QueensideLost;
+    const CastlingLoss byFrom = CastlingLosses.from[from], byTo = CastlingLosses.to[to];
+    p.whiteCastleLost = static_cast<uint8_t>(p.whiteCastleLost | byFrom.white | byTo.white);
+    p.blackCastleLost = static_cast<uint8_t>(p.blackCastleLost | byFrom.black | byTo.black);
 }
 
 // The lowest of eight bytes equal to value, or 8 when none is: each byte of
@@ -223,8 +237,7 @@ int makeMoveFor(Position& p, Move move, uint32_t& changedSquares, uint32_t& prio
         std::fflush(stdout);
         std::_Exit(ImpossiblePositionExit);
     }
-    loseCastlingRights<White>(p, from, to);
-    loseCastlingRights<Black>(p, from, to);
+    loseCastlingRights(p, from, to);
 
     int moveClass = ClassQuiet;
     if (captured != Empty) moveClass = capture<Side>(p, to, slot, mover, captured);

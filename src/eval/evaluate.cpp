@@ -2,6 +2,7 @@
 // king terms, endgame knowledge, lazy exits and the final rounding.
 #include "eval/evaluate.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
@@ -32,16 +33,28 @@ constexpr int SeventhRankMaterialBelow = 1470;
 
 }  // namespace
 
+namespace {
+// The squares where a side's bishop can be trapped, as the board's own cells
+// (Black's mirrored); an empty slot's border cell is none of them.
+template <int Side>
+constexpr std::array<bool, 128> TrapMarkers = [] {
+    std::array<bool, 128> markers{};
+    for (int home : {A7, B8, H7, G8}) markers[relativeSquare<Side>(home)] = true;
+    return markers;
+}();
+}  // namespace
+
 // A bishop that took a rook's pawn on the seventh rank and is shut in by the pawns.
 template <int Side>
 int trappedBishop(const Position& p) {
     using C = Colour<Side>;
     constexpr int enemyPawn = Colour<C::enemy>::pawn;
-    auto isMarker = [](int home) { return home == A7 || home == B8 || home == H7 || home == G8; };
     const uint8_t* pieces = C::pieces(p);
-    int bishop = pieces[FirstBishopSlot];
-    if (!present(bishop) || !isMarker(relativeSquare<Side>(bishop))) bishop = pieces[SecondBishopSlot];
-    if (!present(bishop)) return 0;
+    // The first bishop on a marker square, if either stands on one.
+    const int first = pieces[FirstBishopSlot], second = pieces[SecondBishopSlot];
+    const bool firstMarked = TrapMarkers<Side>[first];
+    if (!(firstMarked | TrapMarkers<Side>[second])) return 0;
+    const int bishop = firstMarked ? first : second;
     auto pawnOn = [&](int home) { return p.board[relativeSquare<Side>(home)] == enemyPawn; };
     int penalty = 0;
     switch (relativeSquare<Side>(bishop)) {
@@ -127,12 +140,14 @@ Evaluation evaluate(const Position& p, int alpha, int beta) {
     // A queen counts as two pieces.
     const int whiteCount = whitePieces + (present(p.whitePieces[QueenSlot]) ? 1 : 0);
     const int blackCount = blackPieces + (present(p.blackPieces[QueenSlot]) ? 1 : 0);
-    int score = whiteCount > blackCount ? PieceCountEdge : blackCount > whiteCount ? -PieceCountEdge : 0;
+    int score = PieceCountEdge * ((whiteCount > blackCount) - (blackCount > whiteCount));
     const int balance = p.materialBalance;
     int tradeIndex = whiteCount + blackCount;
     if (tradeIndex >= TradeDownBonusSize) tradeIndex = TradeDownBonusSize - 1;
-    if (balance > TradeDownMaterialLead && whitePawns > blackPawns) score += TradeDownBonus[tradeIndex];
-    else if (balance < -TradeDownMaterialLead && blackPawns > whitePawns) score -= TradeDownBonus[tradeIndex];
+    // At most one side can be ahead in material.
+    const bool whiteTrades = (balance > TradeDownMaterialLead) & (whitePawns > blackPawns);
+    const bool blackTrades = (balance < -TradeDownMaterialLead) & (blackPawns > whitePawns);
+    score += TradeDownBonus[tradeIndex] * (whiteTrades - blackTrades);
     score += balance;
 
     if (whitePawns + blackPawns == 0) return asResult(evaluatePawnlessEnding(p, whiteKing, blackKing, score));
@@ -214,5 +229,7 @@ int evaluateUnrounded(const Position& position, int alpha, int beta) { return ev
 
 int evaluatePosition(const Position& position, int alpha, int beta) {
     const Evaluation result = evaluate(position, alpha, beta);
-    return result.rounded ? roundEvaluation(result.score) : int16_t(result.score);
+    // roundEvaluation when rounded, chosen without a branch.
+    const bool rounds = result.rounded & (unsigned(result.score + 4) > 8);
+    return int16_t(uint16_t(result.score) & (rounds ? 0xFFFC : 0xFFFF));
 }

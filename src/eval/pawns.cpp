@@ -82,18 +82,20 @@ void collectPawns(const Position& position, PawnHashEntry& entry, SidePawns& paw
         if (rank < pawns.lowest[file]) pawns.lowest[file] = rank;
         if (rank > pawns.highest[file]) pawns.highest[file] = rank;
         const int home = relativeSquare<Side>(square);
-        if (home >= B2 && home <= G2) entry.flags |= Side == White ? WhitePawnB2G2 : BlackPawnB7G7;
+        const bool onSecond = unsigned(home - B2) <= unsigned(G2 - B2);
+        entry.flags |= onSecond ? (Side == White ? WhitePawnB2G2 : BlackPawnB7G7) : 0;
     }
 }
 
 template <int Side>
 int doubledAndIslands(const SidePawns& pawns) {
+    // The doubled penalty of an empty or single file is 0; an island starts
+    // on each occupied file whose left neighbour is empty.
     int penalty = 0;
     for (int file = 1; file <= 8; ++file) {
         const int n = pawns.count[file];
-        if (n == 0) continue;
-        if (n >= 2) penalty += DoubledPawnPenalty[n];
-        if (pawns.count[file - 1] == 0) penalty += IslandPenalty;
+        penalty += DoubledPawnPenalty[n];
+        penalty += (n != 0) & (pawns.count[file - 1] == 0) ? IslandPenalty : 0;
     }
     return -scoreSign<Side> * penalty;
 }

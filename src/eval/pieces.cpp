@@ -62,18 +62,27 @@ constexpr std::array<std::array<uint8_t, 256>, 8> RankFreeSquares = [] {
 template <int Side>
 int rankFreedom(const Position& position, int square) {
     using E = Colour<Colour<Side>::enemy>;
-    auto countsOne = [](int code) { return code == E::rook || code == E::queen || code == E::king ? 1 : 0; };
+    static_assert(E::queen == E::rook + 1 && E::king == E::rook + 2, "rook, queen and king codes run in a row");
+    auto countsOne = [](int code) { return unsigned(code - E::rook) <= 2 ? 1 : 0; };
     const int bit = BitOfCell[square];
     const unsigned rank = unsigned(occupiedSquares(position) >> (bit & 56)) & 0xff;
     return RankFreeSquares[bit & 7][rank] + countsOne(position.board[square + 1]) + countsOne(position.board[square - 1]);
 }
 
+// The corner squares where the own king can shut a rook in, seen from the
+// side's own back rank: 1 on the king's wing, 2 on the queen's wing.
+constexpr std::array<uint8_t, 128> RookCornerWing = [] {
+    std::array<uint8_t, 128> wings{};
+    for (int home : {G1, H1, H2}) wings[home] = 1;
+    for (int home : {A1, B1, A2}) wings[home] = 2;
+    return wings;
+}();
+
 template <int Side>
 bool trappedInCorner(int square, int king) {
-    const int home = relativeSquare<Side>(square), kingHome = relativeSquare<Side>(king);
-    if (home == G1 || home == H1 || home == H2) return kingHome == F1 || kingHome == G1;
-    if (home == A1 || home == B1 || home == A2) return kingHome == B1 || kingHome == C1;
-    return false;
+    const int wing = RookCornerWing[relativeSquare<Side>(square)], kingHome = relativeSquare<Side>(king);
+    const bool kingside = (kingHome == F1) | (kingHome == G1), queenside = (kingHome == B1) | (kingHome == C1);
+    return ((wing == 1) & kingside) | ((wing == 2) & queenside);
 }
 }  // namespace
 
@@ -112,29 +121,25 @@ int bishopTerm(const Position& position, int square, int enemyKing, int& attack)
     using E = Colour<C::enemy>;
     const uint8_t* board = position.board;
     const int home = relativeSquare<Side>(square);
-    int b = (home == D3 || home == E3) && board[square + backward<Side>] == C::pawn ? -BlockedCentreBishopPenalty : 0;
+    const bool centre = (home == D3) | (home == E3);
+    int b = centre & (board[square + backward<Side>] == C::pawn) ? -BlockedCentreBishopPenalty : 0;
 
+    // Each forward diagonal: a pawn on the next square blocks it (and adds no
+    // attack); an empty next square counts one, two if the square beyond is
+    // empty too, and a pawn beyond blocks it. Two steps from any square stay
+    // inside the board's cells, so the square beyond is read whatever is next.
     int n = 0;
     const int forwardSteps[2] = {C::forward - 1, C::forward + 1};
     for (int step : forwardSteps) {
-        const int next = board[square + step];
-        if (isPawn(next)) {
-            b -= BlockedDiagonalPenalty;
-            continue;
-        }
-        attack += bishopDiagonalAttack(step, square, enemyKing);
-        if (next != Empty) continue;
-        const int beyond = board[square + 2 * step];
-        if (beyond == Empty) {
-            n += 2;
-        } else {
-            n += 1;
-            if (isPawn(beyond)) b -= BlockedDiagonalPenalty;
-        }
+        const int next = board[square + step], beyond = board[square + 2 * step];
+        const bool blocked = isPawn(next), free = next == Empty;
+        b -= blocked ? BlockedDiagonalPenalty : 0;
+        attack += blocked ? 0 : bishopDiagonalAttack(step, square, enemyKing);
+        n += free ? (beyond == Empty ? 2 : 1) : 0;
+        b -= free & isPawn(beyond) ? BlockedDiagonalPenalty : 0;
     }
     attack += bishopDistanceAttack(square, enemyKing);
-    for (int step : forwardSteps)
-        if (board[square - step] == Empty) ++n;
+    n += (board[square - forwardSteps[0]] == Empty) + (board[square - forwardSteps[1]] == Empty);
 
     if (n == 0) {
         // No free square at all: shut in by an enemy pawn chain in front.
@@ -151,12 +156,14 @@ int knightTerm(const Position& position, int square, int enemyKing, int& attack)
     using C = Colour<Side>;
     using E = Colour<C::enemy>;
     const uint8_t* board = position.board;
-    int k = 0;
-    if (board[square + C::forward - 1] == E::pawn || board[square + C::forward + 1] == E::pawn)
-        k = -KnightAttackedByPawnPenalty;
-    if (board[square + backward<Side> - 1] == C::pawn || board[square + backward<Side> + 1] == C::pawn)
-        k += KnightOutpost[relativeSquare<Side>(square)];   // mirrored for Black, not negated
-    if (relativeRankOf<Side>(square) <= 4 && board[square + 3 * C::forward] == E::pawn) k -= KnightFacingPawnPenalty;
+    const bool attacked = (board[square + C::forward - 1] == E::pawn) | (board[square + C::forward + 1] == E::pawn);
+    const bool supported = (board[square + backward<Side> - 1] == C::pawn) | (board[square + backward<Side> + 1] == C::pawn);
+    // Three steps ahead stay on the board up to the side's fourth rank; beyond
+    // it the knight's own square (never an enemy pawn) is read instead.
+    const int ahead = relativeRankOf<Side>(square) <= 4 ? square + 3 * C::forward : square;
+    int k = attacked ? -KnightAttackedByPawnPenalty : 0;
+    k += supported ? KnightOutpost[relativeSquare<Side>(square)] : 0;   // mirrored for Black, not negated
+    k -= board[ahead] == E::pawn ? KnightFacingPawnPenalty : 0;
     attack += knightAttack(square, enemyKing);
     return k;
 }

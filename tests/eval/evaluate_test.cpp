@@ -76,6 +76,10 @@ TEST_F(Evaluation, TrappedBishops) {
         {"h7 boxed by g6 and f7", "4k3/5p1B/6p1/8/8/8/8/4K3 w - -", -150},
         {"black a2 boxed by b3 and c2", "4k3/8/8/8/8/1P6/b1P5/4K3 w - -", 150},
         {"black g1 boxed by g3 and f2", "4k3/8/8/8/8/6P1/5P2/1K4b1 w - -", 75},
+        // Two bishops: the first on a marker square is the one judged.
+        {"c8 first, a7 second and boxed", "2B1k3/B1p5/1p6/8/8/8/8/4K3 w - -", -150},
+        {"a7 first and free, h7 second with g6", "4k3/B6B/6p1/8/8/8/8/4K3 w - -", 0},
+        {"a7 first and boxed, h7 second and free", "4k3/B1p4B/1p6/8/8/8/8/4K3 w - -", -150},
     };
     for (const TermCase& c : cases) {
         const Position p = fromFen(c.fen);

@@ -147,7 +147,6 @@ int quiesceNode(int alpha, int beta, int ply) {
     const int count = list.captureCount();
     for (int k = 1; k <= count; ++k) {
         const Move move = list.capture(k);
-        prefetchPawnEntry(pawnKeyAfter<Side>(position, move));
         countNode();
         const int value = captureValue<Side>(position, move);
         if (value == PawnValue && value < margin) continue;
@@ -155,6 +154,8 @@ int quiesceNode(int alpha, int beta, int ply) {
         PlyStack[ply + 1].list.checkInfo() = check;
         if (check == 0 && value < margin) continue;
         if (!inCheck && leavesKingAttacked<Side>(position, move)) continue;
+        // Only for a move that is made: most captures are passed over above.
+        prefetchPawnEntry(pawnKeyAfter<Side>(position, move));
         uint32_t changed, prior;
         makeMove(position, move, changed, prior, QueenPromotion);
         const int score = -quiesceNode<Them::side>(-beta, -best, ply + 1);

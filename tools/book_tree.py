@@ -12,9 +12,10 @@ grow walks the book from the start position twice, once for each colour the
 engine may play, best first by how likely a game is to get there:
 - where the engine is to move and has book moves, it goes on with each in
   proportion to how often the engine's book choice picks it;
-- where the engine is to move and has none, it writes an answer: the strong
-  search's best move (Debian's stockfish, to --answer-depth), or its second
-  when that is within --answer-loss of the best, whichever the engine's own
+- where the engine is to move and has none, it writes an answer: of the
+  strong search's --answer-moves best moves (Debian's stockfish, to
+  --answer-depth) within --answer-loss of the best, the one after which the
+  opponent's likeliest reply is likeliest (below), that the engine's own
   search to depth 10 (as the book check searches every leaf) does not put
   below --floor for the engine; without one, the line ends there;
 - where the opponent is to move, it takes the strong search's --multipv best
@@ -34,7 +35,9 @@ probe plays quick games over UCI against one opponent (NAME@MS: MS
 milliseconds a move; stockfish, ethereal, fairy-stockfish, glaurung, toga2),
 the engine's side choosing from the book as the engine does, and prints how
 many of the engine's own moves per game came from the book, as White and as
-Black. A game ends where the engine has no book move.
+Black. A game ends where the engine has no book move; with --exits, the
+position before the reply that left the book and the reply are appended to a
+file.
 
 DUMP is the output of `bookmaker --max-ply 28 --min-side-games 3 --dump` of
 the book in question. Needs stockfish (apt-get install stockfish).
@@ -203,6 +206,7 @@ class Grower:
         self.counter = itertools.count()
         self.seen = set()          # (position, engine's colour, kind) already taken up
         self.answers = {}          # position before -> answer move, this run's and earlier runs'
+        self.shares = {}           # position -> {reply: likelihood} where the opponent is to move
         self.stats = {"answers": 0, "ends": 0, "replies": 0, "expected": {True: 0.0, False: 0.0}}
         self.busy = 0
         self.deadline = time.monotonic() + 60 * args.minutes
@@ -281,12 +285,17 @@ class Grower:
 
     def answer(self, strong, own, board, ply):
         fen = fen_at(board, ply)
-        best = strong.best(fen, self.args.answer_depth, 2)
+        best = strong.best(fen, self.args.answer_depth, self.args.answer_moves)
         if not best:
             return None
-        for value, move in best[:2]:
-            if best[0][0] - value > self.args.answer_loss:
-                break
+        sound = [(value, move) for value, move in best if best[0][0] - value <= self.args.answer_loss]
+        if len(sound) > 1:
+            # Of the sound moves, those after which the opponent's likeliest
+            # reply is likeliest first: a game stays longer in a line where
+            # the reply is all but forced.
+            sound.sort(key=lambda item: -max(self.reply_shares(strong, board.play(item[1]), ply + 1).values(),
+                                             default=0.0))
+        for value, move in sound:
             after = board.play(move)
             reply_score = own.score(fen_at(after, ply + 1))
             if reply_score is None or -reply_score < self.args.floor:
@@ -307,16 +316,31 @@ class Grower:
             return move
         return None
 
+    def reply_shares(self, strong, board, ply):
+        """How likely each reply of the opponent to move here is: the strong
+        search's best replies within --max-loss, each about as likely as
+        exp(-loss / --temperature)."""
+        key = board_key(board)
+        with self.lock:
+            if key in self.shares:
+                return self.shares[key]
+        scored = strong.best(fen_at(board, ply), self.args.reply_depth, self.args.multipv)
+        shares = {}
+        if scored:
+            top = scored[0][0]
+            likely = {move: math.exp(-(top - value) / self.args.temperature)
+                      for value, move in scored if top - value <= self.args.max_loss}
+            total = sum(likely.values())
+            shares = {move: weight / total for move, weight in likely.items()}
+        with self.lock:
+            self.shares[key] = shares
+            self.stats["replies"] += 1
+        return shares
+
     def their_turn(self, strong, reach, board, ours_white, ply):
-        fen = fen_at(board, ply)
-        scored = strong.best(fen, self.args.reply_depth, self.args.multipv)
-        if not scored:
+        shares = self.reply_shares(strong, board, ply)
+        if not shares:
             return
-        top = scored[0][0]
-        likely = {move: math.exp(-(top - value) / self.args.temperature)
-                  for value, move in scored if top - value <= self.args.max_loss}
-        total = sum(likely.values())
-        shares = {move: weight / total for move, weight in likely.items()}
         with self.lock:
             theory = book_replies(board, self.book)
         if theory:
@@ -325,7 +349,6 @@ class Grower:
             for move in theory:
                 shares[move] = shares.get(move, 0.0) + mix / len(theory)
         with self.lock:
-            self.stats["replies"] += 1
             for move, share in shares.items():
                 if reach * share >= self.args.reach:
                     self.push(reach * share, board.play(move), ours_white, ply + 1)
@@ -357,6 +380,7 @@ def probe(args):
     book = read_dump(args.book_dump)
     counts = {True: [], False: []}
     lock = threading.Lock()
+    exits = open(args.exits, "a") if args.exits else None
     games = iter(range(args.games))
 
     def work():
@@ -368,17 +392,21 @@ def probe(args):
             if number is None:
                 break
             ours_white = number % 2 == 0
-            board, moves, own_moves = Board(), [], 0
+            board, moves, own_moves, before = Board(), [], 0, None
             opponent.send("ucinewgame")
             while len(moves) < BOOK_PLY_LIMIT:
                 if board.white == ours_white:
                     choices = book_choices(board, book)
                     if not choices:
+                        if exits and before is not None:
+                            with lock:
+                                exits.write("%s ; %s\n" % (fen_at(before, len(moves) - 1), moves[-1]))
                         break
                     shares = choice_shares([w for _, w in choices])
                     move = rng.choices([m for m, _ in choices], weights=shares)[0]
                     own_moves += 1
                 else:
+                    before = board
                     opponent.send("position startpos moves " + " ".join(moves))
                     opponent.send("go movetime %s" % ms)
                     move = opponent.wait("bestmove")[-1].split()[1]
@@ -419,6 +447,7 @@ def main():
     grow_args.add_argument("--theory-share", type=float, default=0.25)
     grow_args.add_argument("--answer-depth", type=int, default=13)
     grow_args.add_argument("--answer-loss", type=int, default=25)
+    grow_args.add_argument("--answer-moves", type=int, default=3)
     grow_args.add_argument("--floor", type=int, default=-30)
     grow_args.add_argument("--max-ply", type=int, default=BOOK_PLY_LIMIT)
     probe_args = sub.add_parser("probe")
@@ -426,6 +455,7 @@ def main():
     probe_args.add_argument("--opponent", required=True)
     probe_args.add_argument("--games", type=int, default=40)
     probe_args.add_argument("--jobs", type=int, default=8)
+    probe_args.add_argument("--exits", help="append the position before each reply that left the book, and the reply")
     args = parser.parse_args()
     if args.command == "grow":
         grow(args)

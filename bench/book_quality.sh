@@ -18,6 +18,9 @@
 # write it as the opponent's move in an answer to a rare move (a line from a
 # set-up position). Prints one line per reported leaf or position and a
 # summary; exit status 1 when any was reported.
+# With QUILLON_CHECKED_LEAVES=FILE (a FEN per line, e.g. the leaf lines of an
+# earlier `bookmaker --dump`), leaves listed there are counted but not searched
+# again: only for leaves an earlier run searched with the same engine.
 set -eu
 . "$(dirname "$0")/lib/usage.sh"
 check_arguments 0 999 "$@"
@@ -178,7 +181,17 @@ for start, entries in groups:
 missing = leaf_at - set(leaves)
 if missing:
     sys.exit("book quality: %d leaves of the book are in no line group" % len(missing))
-work = sorted(leaves.values(), key=lambda record: record["fen"])
+checked = set()
+if os.environ.get("QUILLON_CHECKED_LEAVES"):
+    for text in open(os.environ["QUILLON_CHECKED_LEAVES"]):
+        fields = text.split(" ; ")[0].split()
+        for start in range(len(fields) - 3):
+            if "/" in fields[start] and fields[start + 1] in ("w", "b"):
+                checked.add(" ".join(fields[start:start + 4]))
+                break
+skipped = sum(1 for position in leaves if position in checked)
+work = sorted((record for position, record in leaves.items() if position not in checked),
+              key=lambda record: record["fen"])
 lock = threading.Lock()
 state = {"next": 0, "searched": 0, "reported": 0, "avoided": 0}
 
@@ -251,8 +264,9 @@ for thread in threads:
 print("book quality: %d positions the engine would choose though only written as the opponent's move"
       % len(leaks))
 print("book quality: %d leaf positions (%d from set-up starts in %d groups) searched to depth %d in %.0f s, "
-      "%d worse than %d cp (%d more behind avoided moves)"
+      "%d worse than %d cp (%d more behind avoided moves)%s"
       % (state["searched"], sum(1 for record in work if record["open"] and record["open"][1]), len(groups) - 1,
-         depth, time.monotonic() - started, state["reported"], threshold, state["avoided"]))
+         depth, time.monotonic() - started, state["reported"], threshold, state["avoided"],
+         "; %d more leaves listed as checked were not searched" % skipped if checked else ""))
 sys.exit(1 if state["reported"] or leaks else 0)
 PYTHON

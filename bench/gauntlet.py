@@ -4,7 +4,7 @@ under Xvfb) and prints the score with an Elo estimate and a 95% interval, and
 how many of its own moves per game the engine played from its book (moves
 without a search report from the first move on, as White and as Black).
 
-    bench/gauntlet.py --games 20 --tc 0:30 --inc 0 [--engine build/engine64]
+    bench/gauntlet.py --games 20 --tc 0:30 --inc 0 [--engine build/engine64] [--book BOOK.qcb]
                       [--opponents phalanx,sjeng,fairymax] [--parallel]
                       [--matches N] [--keep-pgn DIR]
 
@@ -14,7 +14,8 @@ equal, even length (so that each keeps the colours balanced) played at the same
 time, one xboard each.
 
 Needs xboard, xvfb and the opponents (apt-get install xboard xvfb phalanx
-sjeng fairymax). Not part of the test run: it takes as long as the games do.
+sjeng fairymax hoichess gnuchess; the UCI engines glaurung, toga2,
+fairy-stockfish and stockfish play through polyglot). Not part of the test run: it takes as long as the games do.
 """
 import argparse
 import concurrent.futures
@@ -26,23 +27,35 @@ import signal
 import subprocess
 import tempfile
 
+# xboard engines directly, UCI engines through polyglot (without a book).
+POLYGLOT = "/usr/games/polyglot -noini -ec "
 OPPONENTS = {
     "phalanx": "/usr/games/phalanx -l- -r0",
     "sjeng": "/usr/games/sjeng",
     "fairymax": "/usr/games/fairymax",
+    "hoichess": "/usr/games/hoichess -x",
+    "gnuchess": "/usr/games/gnuchess -x",
+    "glaurung": POLYGLOT + "/usr/games/glaurung",
+    "toga2": POLYGLOT + "/usr/games/toga2",
+    "fairy-stockfish": POLYGLOT + "/usr/games/fairy-stockfish",
+    "stockfish": POLYGLOT + "/usr/games/stockfish",
 }
+PACKAGES = {"glaurung": "glaurung polyglot", "toga2": "toga2 polyglot",
+            "fairy-stockfish": "fairy-stockfish polyglot", "stockfish": "stockfish polyglot"}
 DATA_FILES = ("TestBook.qcb", "KPK.qbb", "KPKP.qbb", "KPPK.qbb", "KPPKP.qbb", "KPKR.qbb", "KPKQ.qbb")
 
 
-def play_match(engine, opponent_command, games, tc, inc, work):
+def play_match(engine, book, opponent_command, games, tc, inc, work):
     engine_dir = os.path.join(work, "quillon")
     opponent_dir = os.path.join(work, "opponent")
     os.makedirs(engine_dir)
     os.makedirs(opponent_dir)
     for name in DATA_FILES:
         path = os.path.join(os.path.dirname(engine), name)
+        if name == "TestBook.qcb" and book:
+            path = book
         if os.path.exists(path):
-            shutil.copy(path, engine_dir)
+            shutil.copy(path, os.path.join(engine_dir, name))
     pgn = os.path.join(work, "games.pgn")
     # A wedged GUI or opponent must not hold the gauntlet up for ever.
     minutes, _, seconds = tc.partition(":")
@@ -118,6 +131,7 @@ def summary(results):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", default=os.path.join(os.path.dirname(__file__), "..", "build", "engine64"))
+    parser.add_argument("--book", help="the book to play with (default: TestBook.qcb beside the engine)")
     parser.add_argument("--games", type=int, default=10, help="games per opponent")
     parser.add_argument("--tc", default="0:30", help="xboard time control, minutes[:seconds]")
     parser.add_argument("--inc", default="0", help="increment in seconds")
@@ -131,10 +145,12 @@ def main():
     engine = os.path.abspath(args.engine)
     names = []
     for name in args.opponents.split(","):
-        if os.path.exists(OPPONENTS[name].split()[0]):
+        if name not in OPPONENTS:
+            parser.error("unknown opponent %s (known: %s)" % (name, ", ".join(sorted(OPPONENTS))))
+        if all(os.path.exists(word) for word in OPPONENTS[name].split() if word.startswith("/")):
             names.append(name)
         else:
-            print("%-9s not installed (apt-get install %s)" % (name, name))
+            print("%-9s not installed (apt-get install %s)" % (name, PACKAGES.get(name, name)))
 
     def split(games, parts):
         """Match lengths adding up to games, as even as possible and each even while that can be."""
@@ -150,7 +166,7 @@ def main():
         name, games = job
         work = tempfile.mkdtemp(prefix="quillon-gauntlet-")
         try:
-            outcome = play_match(engine, OPPONENTS[name], games, args.tc, args.inc, work)
+            outcome = play_match(engine, args.book, OPPONENTS[name], games, args.tc, args.inc, work)
             if args.keep_pgn and os.path.exists(os.path.join(work, "games.pgn")):
                 kept.setdefault(name, []).append(open(os.path.join(work, "games.pgn"), errors="replace").read())
             return outcome

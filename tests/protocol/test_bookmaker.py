@@ -146,6 +146,41 @@ class BookmakerTest(unittest.TestCase):
         self.assertEqual(listing.get("1. d4 Nf6 2. Nf3"), 2)
         self.assertEqual(self.weights(text).get("1. e4 c5"), -1, "kept by default")
 
+    def test_lines_from_a_set_up_position_store_only_the_moves_of_the_side_to_move_there(self):
+        # Black's answers to 1. f3: after 1. f3 e5 2. e4 the position is the one
+        # after 1. e4 e5 2. f3, so storing White's 2. e4 would offer 2. f3 to
+        # the engine as White in the main line.
+        after_f3 = "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1"
+        text = (
+            "1. e4 e5 2. Nf3 Nc6 *\n\n"
+            '[FEN "%s"]\n\n1... e5 2. e4 Nc6 3. Nc3 Bc5 *\n\n' % after_f3 +
+            # The start position written as a [FEN]: both sides' moves count.
+            '[FEN "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"]\n\n1. d4 d5 *\n'
+        )
+        result = self.run_tool("--dump", self.pgn(text))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        stored, leaves = {}, set()
+        for line in result.stdout.decode().splitlines():
+            weight, _, kind, rest = line.split(" ", 3)
+            fen, _, path = rest.partition(" ; ")
+            stored[" ".join(fen.split()[:2])] = (int(weight), path)
+            if kind == "leaf":
+                leaves.add(path)
+        by_path = {path: weight for weight, path in stored.values()}
+        e4_e5_f3 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5P2/PPPP2PP/RNBQKBNR b"
+        self.assertNotIn(e4_e5_f3, stored, "White's move of Black's answer line is offered to White")
+        for path, weight in [("1... e5", -2), ("1... e5 2. e4 Nc6", -2), ("1... e5 2. e4 Nc6 3. Nc3 Bc5", -2),
+                             ("1. e4 e5 2. Nf3", 2), ("1. d4", 2), ("1. d4 d5", -2)]:
+            self.assertEqual(by_path.get(path), weight, path)
+        self.assertNotIn("1... e5 2. e4 Nc6 3. Nc3", by_path)
+        # The line goes on past the replies it answers: only its last position is a leaf.
+        self.assertEqual(leaves & {"1... e5", "1... e5 2. e4 Nc6", "1... e5 2. e4 Nc6 3. Nc3 Bc5"},
+                         {"1... e5 2. e4 Nc6 3. Nc3 Bc5"})
+
+        # Where White's own lines reach that position it stays White's choice.
+        chosen = self.weights(text + "\n1. e4 e5 2. f3 Nc6 *\n")
+        self.assertEqual(chosen.get("1. e4 e5 2. f3"), 2)
+
     def test_bad_arguments(self):
         path = self.pgn("1. e4 *\n")
         for args in (("--max-ply", "0", path), ("--max-ply", "x", path), ("--min-games",), ("--frobnicate", path),

@@ -25,6 +25,13 @@ void addGame(BookBuilder& builder, const PgnGame& game) {
     for (size_t k = 0; k < game.steps.size(); ++k) {
         const PgnStep& step = game.steps[k];
         if (step.depth > builder.options.maxPly) continue;
+        // In a line from a set-up position the other side's moves are only
+        // answered: the engine playing that side must not find them as its
+        // own choices, here or where they transpose into its other lines.
+        if (game.setUp && step.before.sideToMove != game.setUpSide) {
+            builder.answered[positionKey(step.before)].insert(positionKey(step.after));
+            continue;
+        }
         const uint64_t parent = positionKey(step.before);
         const uint64_t child = positionKey(step.after);
         BookPosition& node = builder.positions[child];
@@ -83,6 +90,10 @@ std::vector<BookRecord> bookRecords(const BookBuilder& builder) {
     for (const auto& [parent, children] : builder.moves)
         for (const auto& [child, move] : children)
             if (kept(child) && !thin[child]) hasChild[parent] = true;
+    // A line goes on past a reply that is only answered when an answer to it is stored.
+    for (const auto& [parent, replies] : builder.answered)
+        for (const uint64_t reply : replies)
+            if (hasChild.count(reply)) hasChild[parent] = true;
 
     std::vector<BookRecord> records;
     for (const auto& [key, node] : builder.positions) {

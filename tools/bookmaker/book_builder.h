@@ -15,9 +15,13 @@
 // answers after it stay), so that the engine, which picks among every stored
 // move, does not wander into a line the games barely cover.
 // Positions reached by White's move carry +weight, by Black's move -weight.
+// A game from a set-up position adds only the moves of the side to move in
+// that position: the other side's moves lead to the positions it answers but
+// are stored nowhere, so the engine never chooses them for that side.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "board/position.h"
@@ -54,6 +58,8 @@ struct BookBuilder {
     std::unordered_map<uint64_t, BookPosition> positions;
     // parent key -> child key -> how often the move was played
     std::unordered_map<uint64_t, std::unordered_map<uint64_t, BookMoveCount>> moves;
+    // parent key -> the positions reached from it by moves that are only answered
+    std::unordered_map<uint64_t, std::unordered_set<uint64_t>> answered;
     int gamesAdded = 0;
     int linesAdded = 0;     // the main lines and variations of the games added
 };
@@ -63,7 +69,7 @@ struct BookRecord {
     uint32_t lockKey;
     int16_t weight;
     int depth;
-    bool leaf;              // no stored position follows it
+    bool leaf;              // no stored position follows it, nor one after a reply that is only answered
     const BookPosition* position;
 };
 

@@ -180,6 +180,22 @@ void skipRestOfGame(PgnReader& reader) {
     }
 }
 
+// Whether a [FEN] tag names the ordinary start position (move counters aside).
+bool isStartPosition(const Position& position) {
+    Position initial;
+    setStartPosition(initial);
+    char given[FenBufferSize], expected[FenBufferSize];
+    writeFen(given, position);
+    writeFen(expected, initial);
+    auto board = [](const char* fen) {
+        std::string text(fen);
+        size_t cut = 0;
+        for (int field = 0; field < 4 && cut != std::string::npos; ++field) cut = text.find(' ', cut + 1);
+        return text.substr(0, cut);
+    };
+    return board(given) == board(expected);
+}
+
 }  // namespace
 
 bool readPgnGame(PgnReader& reader, PgnGame& game, std::string& error) {
@@ -230,6 +246,8 @@ bool readPgnGame(PgnReader& reader, PgnGame& game, std::string& error) {
             if (const std::string fen = tagValue(token.text, "FEN"); !fen.empty()) {
                 if (!parseFen(start, fen.c_str(), static_cast<int>(fen.size())))
                     return fail(token.line, "unreadable FEN '" + fen + "'");
+                game.setUp = !isStartPosition(start);
+                game.setUpSide = start.sideToMove;
             }
             break;
         case TokenKind::Nag:

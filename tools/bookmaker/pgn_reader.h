@@ -29,6 +29,11 @@ struct PgnGame {
     int firstLine = 0;    // line of the file where the game starts
     int result = ResultUnknown;
     int lines = 1;        // the main line and its variations
+    // A game from a set-up position ([FEN] other than the start position) is
+    // a line written for the side to move there: the other side's moves in it
+    // are answered, never chosen.
+    bool setUp = false;
+    int setUpSide = 0;    // with setUp: the side to move in that position
     std::vector<PgnStep> steps;
 };
 

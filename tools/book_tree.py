@@ -48,16 +48,14 @@ import itertools
 import math
 import os
 import random
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from book_lines_from_games import Board, board_key, read_dump, san_of  # noqa: E402
+from book_lines_from_games import Board, UciEngine, board_key, read_dump, san_of  # noqa: E402
 
 STOCKFISH = "/usr/games/stockfish"
 OPPONENTS = {
@@ -71,35 +69,14 @@ OPPONENTS = {
 BOOK_PLY_LIMIT = 70
 
 
-class Uci:
-    """A UCI engine as a child process."""
+class Uci(UciEngine):
+    """A UCI engine as a child process, with options set before its first search."""
     def __init__(self, command, options=(), cwd=None):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                        cwd=cwd, stderr=subprocess.DEVNULL)
-        self.send("uci")
-        self.wait("uciok")
+        super().__init__(command, depth=None, cwd=cwd)
         for name, value in options:
             self.send("setoption name %s value %s" % (name, value))
         self.send("isready")
         self.wait("readyok")
-
-    def send(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-
-    def wait(self, prefix):
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if not line:
-                raise RuntimeError("engine ended")
-            lines.append(line.rstrip("\n"))
-            if line.startswith(prefix):
-                return lines
-
-    def close(self):
-        self.send("quit")
-        self.process.wait()
 
 
 def score_of(words):

@@ -48,14 +48,12 @@ import itertools
 import math
 import os
 import random
-import shutil
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from book_lines_from_games import Board, UciEngine, board_key, read_dump, san_of  # noqa: E402
+from book_lines_from_games import Board, Quillon, UciEngine, board_key, read_dump, san_of  # noqa: E402
 
 STOCKFISH = "/usr/games/stockfish"
 OPPONENTS = {
@@ -112,30 +110,24 @@ class Strong(Uci):
         return sorted(((value, move) for level, value, move in found.values() if level == deepest), reverse=True)
 
 
-class Own(Uci):
+class Own(Quillon):
     """The engine itself, alone in an empty folder so that it never answers from a book."""
     def __init__(self, engine):
-        self.directory = tempfile.TemporaryDirectory()
-        program = shutil.copy(engine, self.directory.name)
-        super().__init__([program], cwd=self.directory.name)
+        super().__init__(engine, depth=10)
 
-    def score(self, fen, depth=10):
+    def score(self, fen):
         """Centipawns for the side to move, searched as the book check searches a leaf."""
         self.send("ucinewgame")
         self.send("isready")
         self.wait("readyok")
         self.send("position fen " + fen)
-        self.send("go depth %d wtime 3600000 btime 3600000" % depth)
+        self.send("go depth %d wtime 3600000 btime 3600000" % self.depth)
         value = None
         for line in self.wait("bestmove"):
             words = line.split()
             if words[:1] == ["info"] and "score" in words:
                 value = score_of(words)
         return value
-
-    def close(self):
-        super().close()
-        self.directory.cleanup()
 
 
 def fen_at(board, ply):

@@ -36,17 +36,6 @@ EM_AARCH64 = 183
 NATIVE = None
 
 
-def cross_build(source_dir, work_dir):
-    """Configures and builds the ARM engine64; returns its path."""
-    build = os.path.join(work_dir, "build")
-    subprocess.run(["cmake", "-S", source_dir, "-B", build, "-DQUILLON_DATA=OFF",
-                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source_dir, TOOLCHAIN)],
-                   check=True, stdout=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["cmake", "--build", build, "-j2", "--target", "engine64"],
-                   check=True, stdout=subprocess.DEVNULL, timeout=900)
-    return os.path.join(build, "engine64")
-
-
 def elf_machine(path):
     with open(path, "rb") as f:
         header = f.read(20)
@@ -161,7 +150,7 @@ def main():
     NATIVE = os.path.abspath(args.native_engine)
     work_dir = os.path.abspath(args.work_dir)
     os.makedirs(work_dir, exist_ok=True)
-    program = cross_build(os.path.abspath(args.source_dir), work_dir)
+    program = checks.cross_build(os.path.abspath(args.source_dir), work_dir, TOOLCHAIN, "engine64", 900)
     es.ARGS = argparse.Namespace(engine=program, build_dir=os.path.dirname(program))
     unittest.main(module="__main__", argv=[sys.argv[0]] + rest)
 

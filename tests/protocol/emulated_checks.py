@@ -2,11 +2,28 @@
 GUI on that system would drive it: each handshake, a timed search, and quit.
 The first answer gets a longer window, since an emulator's first start may
 set itself up."""
+import os
 import re
+import subprocess
 import time
 
 MOVE_LINE = re.compile(r"^move (?=.{7}$)(?:[NBRQK]?[a-h][1-8][-x][a-h][1-8](?:=[QRBN])?\+?|O-O(?:-O)?) *$")
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]? ( ponder [a-h][1-8][a-h][1-8][qrbn]? |  )?$")
+
+
+def cross_build(source_dir, work_dir, toolchain, program, build_seconds):
+    """Configures a cross build with the toolchain file (relative to the
+    checkout), builds engine64 without the data files and returns the path of
+    the program file named."""
+    build = os.path.join(work_dir, "build")
+    subprocess.run(["cmake", "-S", source_dir, "-B", build, "-DQUILLON_DATA=OFF",
+                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source_dir, toolchain)],
+                   check=True, stdout=subprocess.DEVNULL, timeout=300)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "engine64"],
+                   check=True, stdout=subprocess.DEVNULL, timeout=build_seconds)
+    return os.path.join(build, program)
+
+
 FEATURES = 'feature myname="Quillon 2.96 RV" name=1 setboard=1 ping=1 analyze=1 '
 
 

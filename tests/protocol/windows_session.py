@@ -12,7 +12,6 @@ in a folder together, as the Windows zip does, and starts it from another.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -37,17 +36,6 @@ def find_wine():
         if path:
             return path
     return None
-
-
-def cross_build(source_dir, work_dir):
-    """Configures and builds engine64.exe; returns its path."""
-    build = os.path.join(work_dir, "build")
-    subprocess.run(["cmake", "-S", source_dir, "-B", build, "-DQUILLON_DATA=OFF",
-                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source_dir, TOOLCHAIN)],
-                   check=True, stdout=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["cmake", "--build", build, "-j2", "--target", "engine64"],
-                   check=True, stdout=subprocess.DEVNULL, timeout=600)
-    return os.path.join(build, "engine64.exe")
 
 
 def windows_session(args=()):
@@ -99,7 +87,7 @@ def main():
         sys.exit("missing %s: tools/install-deps.sh test installs them" % ", ".join(missing))
     work_dir = os.path.abspath(args.work_dir)
     os.makedirs(work_dir, exist_ok=True)
-    exe = cross_build(os.path.abspath(args.source_dir), work_dir)
+    exe = checks.cross_build(os.path.abspath(args.source_dir), work_dir, TOOLCHAIN, "engine64.exe", 600)
     # A prefix of our own, without the .NET and browser add-ons wine would
     # offer to download, and without its debug chatter.
     WINE_ENV = dict(os.environ, WINEPREFIX=os.path.join(work_dir, "wine-prefix"), WINEDEBUG="-all",

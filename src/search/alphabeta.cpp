@@ -351,6 +351,12 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
         const bool fetchedEarly = !horizonMove && !isCastling(move);
         const uint32_t foreseenKey = fetchedEarly ? foreseenChildKey(position, move) : 0;
         if (fetchedEarly) prefetchBucket(foreseenKey);
+        // And the next move's, which then arrives while this move's subtree
+        // is searched (a hint only: the list may be re-sorted first).
+        if (!horizonMove && index + 1 < moveCount && index + 1 != front) {
+            const Move next = orderedMove(list, index + 1);
+            if (!isCastling(next)) prefetchBucket(foreseenChildKey(position, next));
+        }
 
         const int check = givesCheck<Side>(position, move);
         PlyStack[node + 1].list.checkInfo() = check;

@@ -154,8 +154,10 @@ int quiesceNode(int alpha, int beta, int ply) {
         PlyStack[ply + 1].list.checkInfo() = check;
         if (check == 0 && value < margin) continue;
         if (!inCheck && leavesKingAttacked<Side>(position, move)) continue;
-        // Only for a move that is made: most captures are passed over above.
+        // Only for a move that is made (most captures are passed over above),
+        // and a guess at the next one, which comes while this one is searched.
         prefetchPawnEntry(pawnKeyAfter<Side>(position, move));
+        if (k < count) prefetchPawnEntry(pawnKeyAfter<Side>(position, list.capture(k + 1)));
         uint32_t changed, prior;
         makeMove(position, move, changed, prior, QueenPromotion);
         const int score = -quiesceNode<Them::side>(-beta, -best, ply + 1);

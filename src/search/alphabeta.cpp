@@ -311,6 +311,9 @@ int searchNode(int ply, int depth, int alpha, int beta, Move& bestMove, int null
 
     int best = worstScore<Side>();
 
+    // The hash move is searched first: its child's bucket, foreseen, comes
+    // while the moves are generated and ordered.
+    if (node != 1 && bestMove != NoMove && !isCastling(bestMove)) prefetchBucket(foreseenChildKey(position, bestMove));
     if (node != 1) {
         const int decided = prepareMoves<Side>(node, alpha, beta, bestMove);
         if (decided != NoTableScore) return decided;

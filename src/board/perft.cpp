@@ -147,14 +147,8 @@ KingLines kingLines(const Position& position) {
             ++lines.pinCount;
         }
     };
-    line.template operator()<1>();
-    line.template operator()<-1>();
-    line.template operator()<9>();
-    line.template operator()<-9>();
-    line.template operator()<-10>();
-    line.template operator()<10>();
-    line.template operator()<-11>();
-    line.template operator()<11>();
+    // In the order of QueenSteps, which is the order of the pins.
+    [&]<int... Steps>() { (line.template operator()<Steps>(), ...); }.template operator()<1, -1, 9, -9, -10, 10, -11, 11>();
     lines.checkInfo = checkers > 1 ? DoubleCheck : checker;
     return lines;
 }

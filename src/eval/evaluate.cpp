@@ -220,16 +220,18 @@ Evaluation evaluate(const Position& p, int alpha, int beta) {
 
 }  // namespace
 
-int roundEvaluation(int score) {
-    if (score > 4 || score < -4) return int16_t(uint16_t(score) & 0xFFFC);
-    return int16_t(score);
-}
+namespace {
+// Scores beyond +-4 lose their two low bits; the rest stay as they are.
+inline unsigned roundingMask(int score) { return unsigned(score + 4) > 8 ? 0xFFFC : 0xFFFF; }
+}  // namespace
+
+int roundEvaluation(int score) { return int16_t(uint16_t(score) & roundingMask(score)); }
 
 int evaluateUnrounded(const Position& position, int alpha, int beta) { return evaluate(position, alpha, beta).score; }
 
 int evaluatePosition(const Position& position, int alpha, int beta) {
     const Evaluation result = evaluate(position, alpha, beta);
-    // roundEvaluation when rounded, chosen without a branch.
-    const bool rounds = result.rounded & (unsigned(result.score + 4) > 8);
-    return int16_t(uint16_t(result.score) & (rounds ? 0xFFFC : 0xFFFF));
+    // roundEvaluation when rounded, the mask chosen without a branch.
+    const unsigned mask = result.rounded ? roundingMask(result.score) : 0xFFFF;
+    return int16_t(uint16_t(result.score) & mask);
 }
